@@ -1,0 +1,7 @@
+#include "platform/Clock.h"
+
+namespace drivane {
+
+QDateTime SystemClock::Now() const { return QDateTime::currentDateTime(); }
+
+}  // namespace drivane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drivane {
+
+class IniDocument;
+
+// Access object for one profile (INI) file, with the behaviour of the Windows profile functions that the
+// settings were designed against. Each call goes to the file: a read looks at the file as it is now, a write
+// replaces the file atomically at once. Names of sections and keys match ignoring ASCII letter case. Values
+// are bytes (UTF-8 in practice) and are never re-encoded.
+//
+// Within one access object, a parsed copy of the file is reused only while the file's identity and
+// timestamps (device, inode, size, modification and change time) are unchanged; since every write replaces
+// the file, a write through any other access object is seen by the next call.
+class IniFile {
+public:
+    explicit IniFile(std::string fileName);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    // The stored value cut to 2047 bytes (the 2048-byte read buffer), or `def` (cut the same way) when the
+    // file, the section or the key is missing. A key with an empty value gives "".
+    std::string ReadString(std::string_view section, std::string_view ident, std::string_view def);
+    // Text longer than two characters starting with 0x or 0X: hexadecimal; otherwise signed decimal;
+    // `def` when missing or not a number.
+    int ReadInteger(std::string_view section, std::string_view ident, int def);
+    // ReadInteger with 1/0 as the default; true when the number is not 0.
+    bool ReadBool(std::string_view section, std::string_view ident, bool def);
+    // The names of the section's keys in file order, fetched as into a 16384-byte buffer: each name takes
+    // its length plus one byte; names beyond the buffer are missing and one that partly fits is cut short.
+    void ReadSection(std::string_view section, std::vector<std::string>& names);
+
+    // Creates file, section and key as needed. Throws EIniFileException "Unable to write to <path>" when
+    // the file cannot be written.
+    void WriteString(std::string_view section, std::string_view ident, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view ident, int value);
+    void WriteBool(std::string_view section, std::string_view ident, bool value);
+    // Removes the key; a missing file, section or key and any failure are silently ignored.
+    void DeleteKey(std::string_view section, std::string_view ident);
+
+private:
+    const IniDocument* Current();  // nullptr when the file cannot be read
+
+    std::string fileName_;
+    struct Snapshot;
+    std::unique_ptr<Snapshot> snapshot_;
+};
+
+}  // namespace drivane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace drivane::test {
+
+// A throwaway home for one test: HOME and the XDG config, data and cache folders point into a fresh
+// temporary folder until the object is destroyed, so no test touches the real user's files.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return dir_.path(); }
+    // <path>/<relative>, as a byte path for the file layer.
+    std::string file(const std::string& relative) const;
+
+private:
+    QTemporaryDir dir_;
+    std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+// Writes `contents` as the file's bytes, creating folders as needed.
+void WriteBytes(const std::string& path, const std::string& contents);
+// The file's bytes, or "<missing>" when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
+}  // namespace drivane::test
