@@ -1,0 +1,36 @@
+#include <QApplication>
+#include <QScreen>
+
+#include "app/Application.h"
+#include "platform/Clock.h"
+#include "ui/Pictures.h"
+#include "ui/TAboutBox.h"
+#include "ui/TForm1.h"
+#include "wallpaper/ActiveDesktop.h"
+#include "wallpaper/DesktopWallpaper.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("drivane"));
+    QApplication::setWindowIcon(drivane::pictures::ProgramIcon());
+    // Closing the main window ends the program; closing the about box while the window sits in the tray
+    // must not.
+    QApplication::setQuitOnLastWindowClosed(false);
+    drivane::Application().SetTitle(QStringLiteral("Drivane"));
+
+    drivane::SystemClock clock;
+    drivane::NoDesktopWallpaper desktop;
+    drivane::NoActiveDesktop activeDesktop;
+    drivane::TForm1 form({clock, desktop, activeDesktop});
+    QObject::connect(&form, &drivane::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    form.DoCreate();
+    drivane::TAboutBox aboutBox(&form);
+    form.SetAboutBox(&aboutBox);
+
+    // The window opens centred on the desktop, whatever start-up decided about minimising it afterwards.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        form.move(screen->availableGeometry().center() - form.rect().center());
+    }
+    form.show();
+    return QApplication::exec();
+}

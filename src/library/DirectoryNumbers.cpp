@@ -1,0 +1,36 @@
+#include "library/DirectoryNumbers.h"
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "settings/IniFile.h"
+#include "settings/IntegerText.h"
+#include "settings/SettingsKeys.h"
+
+namespace drivane {
+
+int DirectoryNumberFromKeyName(std::string_view keyName) {
+    const std::string_view digits = keyName.size() > 3 ? keyName.substr(3) : std::string_view{};
+    if (const auto number = ParseDecimalInteger(digits)) {
+        return *number;
+    }
+    throw EConvertError("'" + std::string(digits) + "' is not a valid integer value");
+}
+
+std::string DirectoryKeyName(int number) { return std::string(keys::kDirPrefix) + std::to_string(number); }
+
+void FillDirectoryList(IniFile& settings, const std::vector<std::string>& keyNames, int& highestDirNumber,
+                       const std::function<void(const std::string& path, bool checked)>& add) {
+    for (const std::string& name : keyNames) {
+        const int number = DirectoryNumberFromKeyName(name);
+        if (number > highestDirNumber) {
+            highestDirNumber = number;
+        }
+        const std::string key = DirectoryKeyName(number);
+        const std::string path = settings.ReadString(keys::kDirectories, key, keys::kNoDirectory);
+        if (path != keys::kNoDirectory && paths::DirectoryExists(path)) {
+            add(path, settings.ReadBool(keys::kChecked, key, false));
+        }
+    }
+}
+
+}  // namespace drivane

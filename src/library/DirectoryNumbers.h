@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drivane {
+
+class IniFile;
+
+// The number a DIRECTORIES key name stands for: the decimal integer written by its characters from the
+// fourth on, whatever the first three are. Throws EConvertError "'<rest>' is not a valid integer value"
+// when those characters are not a decimal integer (only a hand-edited file has such a name).
+int DirectoryNumberFromKeyName(std::string_view keyName);
+
+// "DIR" followed by the number in decimal, without leading zeros: the name under which entry n is stored.
+std::string DirectoryKeyName(int number);
+
+// Fills the directory list at start-up from the DIRECTORIES key names listed earlier. Each name raises
+// `highestDirNumber` to its number before its value is looked at; the path is read under the name formed
+// again from the number (so DIR007 looks up DIR7); a path other than "N/A" whose directory exists is handed
+// to `add` with its CHECKED mark. A name whose number cannot be read throws, leaving what was done so far.
+void FillDirectoryList(IniFile& settings, const std::vector<std::string>& keyNames, int& highestDirNumber,
+                       const std::function<void(const std::string& path, bool checked)>& add);
+
+}  // namespace drivane

@@ -1,0 +1,154 @@
+#include "ui/TForm1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/ErrorReport.h"
+#include "settings/IniFile.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "ui/TAboutBox.h"
+#include "ui/controls/TCheckBox.h"
+#include "ui/controls/TCheckListBox.h"
+#include "ui/controls/TSpinEdit.h"
+#include "ui/controls/TTimer.h"
+
+namespace drivane {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Connects a Qt signal to a handler as an entry from the event loop: errors end in the error report.
+template <typename Sender, typename Signal>
+void Wire(Sender* sender, Signal signal, TForm1* form, void (TForm1::*handler)()) {
+    QObject::connect(sender, signal, form, [form, handler] { Guarded([form, handler] { (form->*handler)(); }); });
+}
+
+}  // namespace
+
+TForm1::TForm1(FormServices services) : services_(services) {
+    Form1 = this;
+    CreateControls();
+    CreateComponents();
+    WireEvents();
+    connect(&Application(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::WireEvents() {
+    const std::pair<TCheckBox*, void (TForm1::*)()> boxes[] = {
+        {Tiled, &TForm1::TiledClick},         {Stretched, &TForm1::StretchedClick},
+        {autoclose, &TForm1::autocloseClick}, {AutoChange, &TForm1::AutoChangeClick},
+        {bmpfile, &TForm1::bmpfileClick},     {giffile, &TForm1::giffileClick},
+        {jpgfile, &TForm1::jpgfileClick},     {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
+        {TimedChange, &TForm1::TimedChangeClick}};
+    for (const auto& [box, handler] : boxes) {
+        box->OnClick = [this, handler] { (this->*handler)(); };
+    }
+    CloseTime->OnChange = [this] { CloseTimeChange(); };
+    CloseTimer->OnTimer = [this] { CloseTimerTimer(); };
+    ChangeTimer->OnTimer = [this] { ChangeTimerTimer(); };
+
+    // The interval list: the user's choice of an item and every edit of its text; not code.
+    Wire(ChangeTime, &QComboBox::activated, this, &TForm1::ChangeTimeChange);
+    Wire(ChangeTime->lineEdit(), &QLineEdit::textEdited, this, &TForm1::ChangeTimeChange);
+
+    Wire(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    Wire(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    Wire(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    Wire(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    Wire(BtnAddDir, &QPushButton::clicked, this, &TForm1::BtnAddDirClick);
+    Wire(ChangeWallpaper1, &QAction::triggered, this, &TForm1::Button2Click);
+    Wire(ChooseImage1, &QAction::triggered, this, &TForm1::Button3Click);
+    Wire(N1, &QAction::triggered, this, &TForm1::Button1Click);
+    Wire(AboutDrivane1, &QAction::triggered, this, &TForm1::SpeedButton1Click);
+}
+
+void TForm1::DoCreate() {
+    Guarded([this] { FormCreate(); });
+}
+
+std::unique_ptr<IniFile> TForm1::OpenSettings() { return std::make_unique<IniFile>(paths::SettingsFilePath()); }
+
+TDateTime TForm1::Now() const { return DateTimeFromQDateTime(services_.clock.Now()); }
+
+void TForm1::Button1Click() { close(); }
+
+void TForm1::SpeedButton1Click() {
+    if (AboutBox == nullptr) {
+        return;
+    }
+    if (AboutBox->isVisible()) {
+        throw EInvalidOperation("Cannot make a visible window modal");
+    }
+    AboutBox->ShowModal();
+}
+
+void TForm1::Button2Click() { ChangeWallpaperRandomly(); }
+
+// The random change arrives with the image library; until then a change finds nothing to apply.
+void TForm1::ChangeWallpaperRandomly() {}
+
+// Choosing one picture in the picture dialog arrives with the wallpaper pipeline.
+void TForm1::Button3Click() {}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // The window becomes the active window once, right after start-up shows it. Queued, so that the
+        // minimise of FormActivate does not run inside the show.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormActivate(); }); });
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only the user's resizing counts: not the sizing before the first show, nor minimising.
+    if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+        Guarded([this] { FormResize(); });
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        // Restoring the minimised program is the restore notification.
+        if (change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
+            Guarded([this] { FormResize(); });
+        }
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && !closed_) {
+        closed_ = true;
+        emit Closed();
+    }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Enter presses the focused push button, or else the default button "Change wallpaper".
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        (focused != nullptr ? focused : Button2)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace drivane

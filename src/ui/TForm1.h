@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "settings/DateTime.h"
+#include "ui/FormServices.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace drivane {
+
+class IniFile;
+class TAboutBox;
+class TCheckBox;
+class TCheckListBox;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TImageList;
+class TNotifyIcon;
+class TOpenPictureDialog;
+class TSpinEdit;
+class TTimer;
+
+// Drivane's main window: every control of the layout, the start-up that loads the options from the
+// settings file, the auto-close countdown, and the handlers that write each option the moment it changes.
+// Handlers are thin: they read controls, call the logic of the other subsystems, and write controls back.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(FormServices services);
+    ~TForm1() override;
+
+    // Runs FormCreate under the error guard: an error skips the remaining start-up steps and is shown.
+    void DoCreate();
+    void SetAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
+    bool IsClosed() const { return closed_; }
+
+    // Handlers.
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void CloseTimerTimer();
+    void Button1Click();
+    void SpeedButton1Click();
+    void TiledClick();
+    void StretchedClick();
+    void autocloseClick();
+    void AutoChangeClick();
+    void bmpfileClick();
+    void giffileClick();
+    void jpgfileClick();
+    void UseActiveDeskTopClick();
+    void CloseTimeChange();
+    void TimedChangeClick();
+    void ChangeTimeChange();
+    void ChangeTimerTimer();
+    void Button2Click();
+    void Button3Click();
+    void BtnAddDirClick();
+    void ShowDirectoryList(bool value);
+
+    // One random change of the wallpaper from the listed directories.
+    virtual void ChangeWallpaperRandomly();
+
+    // Controls, by their layout names.
+    QLabel* Label5;
+    QLabel* TimeLabel;
+    QLabel* Label2;
+    QLabel* imglabel;
+    QLabel* Label3;
+    QLabel* LastImgLabel;
+    QToolButton* SpeedButton1;
+    TCheckListBox* CheckListBox1;
+    TDirectoryListBox* DirectoryListBox1;
+    TDriveComboBox* DriveComboBox1;
+    QPushButton* BtnAddDir;
+    QPushButton* BtnDelDir;
+    QPushButton* AddDir;
+    QFrame* Panel1;
+    TCheckBox* Tiled;
+    TCheckBox* Stretched;
+    TCheckBox* autoclose;
+    TSpinEdit* CloseTime;
+    QLabel* Label4;
+    TCheckBox* AutoChange;
+    TCheckBox* TimedChange;
+    QComboBox* ChangeTime;
+    TCheckBox* UseActiveDeskTop;
+    QGroupBox* GroupBox1;
+    TCheckBox* bmpfile;
+    TCheckBox* giffile;
+    TCheckBox* jpgfile;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button1;
+    QListWidget* FileList;
+
+    // Non-visual components.
+    TTimer* CloseTimer;
+    TTimer* ChangeTimer;
+    TNotifyIcon* NotifyIcon1;
+    TOpenPictureDialog* OpenPictureDialog1;
+    TImageList* ImageList1;
+    QMenu* PopupMenu1;
+    QAction* ChangeWallpaper1;
+    QAction* ChooseImage1;
+    QAction* CloseDrivane1;
+    QAction* N1;
+    QAction* N2;
+    QAction* AboutDrivane1;
+
+    TAboutBox* AboutBox = nullptr;
+
+    // The time of the last wallpaper change, and the highest directory number known.
+    TDateTime LastChangeTime = 0;
+    int HighestDirNumber = -1;
+    // True while the directory list (not the browser) is shown.
+    bool DirectoryListShown = false;
+
+signals:
+    // The window was closed: the program ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateComponents();
+    void WireEvents();
+    void SetTabOrder();
+    void SetAutoCloseHint();
+    TDateTime Now() const;
+    // A fresh access object on the settings file, for one handler.
+    static std::unique_ptr<IniFile> OpenSettings();
+
+    FormServices services_;
+    bool shownOnce_ = false;
+    bool closed_ = false;
+};
+
+// The single main window, for the routines that reach it (set while it exists).
+extern TForm1* Form1;
+
+}  // namespace drivane

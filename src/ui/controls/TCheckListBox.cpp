@@ -1,0 +1,80 @@
+#include "ui/controls/TCheckListBox.h"
+
+#include "app/ErrorReport.h"
+#include "library/PathOrder.h"
+
+namespace drivane {
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (settingFromCode_) {
+            return;
+        }
+        setCurrentItem(item);
+        if (OnClickCheck) {
+            Guarded(OnClickCheck);
+        }
+    });
+}
+
+QString TCheckListBox::Item(int index) const {
+    const QListWidgetItem* entry = item(index);
+    return entry != nullptr ? entry->text() : QString();
+}
+
+int TCheckListBox::Add(const QString& text) {
+    const QByteArray key = text.toUtf8();
+    int low = 0;
+    int high = count();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ComparePaths(item(middle)->text().toUtf8().toStdString(), key.toStdString()) <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    auto* entry = new QListWidgetItem(text);
+    entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    settingFromCode_ = true;
+    entry->setCheckState(Qt::Unchecked);
+    insertItem(low, entry);
+    settingFromCode_ = false;
+    return low;
+}
+
+void TCheckListBox::Delete(int index) { delete takeItem(index); }
+
+void TCheckListBox::Clear() {
+    settingFromCode_ = true;
+    clear();
+    settingFromCode_ = false;
+}
+
+bool TCheckListBox::Checked(int index) const {
+    const QListWidgetItem* entry = item(index);
+    return entry != nullptr && entry->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int index, bool checked) {
+    if (QListWidgetItem* entry = item(index)) {
+        settingFromCode_ = true;
+        entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        settingFromCode_ = false;
+    }
+}
+
+int TCheckListBox::ItemIndex() const {
+    const QListWidgetItem* entry = currentItem();
+    return entry != nullptr && entry->isSelected() ? row(entry) : -1;
+}
+
+void TCheckListBox::SetItemIndex(int index) {
+    setCurrentRow(index);
+    if (index < 0) {
+        clearSelection();
+    }
+}
+
+}  // namespace drivane

@@ -1,0 +1,66 @@
+#include "ui/controls/TDirectoryListBox.h"
+
+#include <QDir>
+#include <QStyle>
+
+#include "platform/Paths.h"
+
+namespace drivane {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+// A root keeps its separator, every other directory has none.
+QString Normalised(const QString& directory) {
+    QString clean = QDir::cleanPath(QDir(directory).absolutePath());
+    return clean.isEmpty() ? QStringLiteral("/") : clean;
+}
+
+}  // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { SetDirectory(item->data(kPathRole).toString()); });
+    SetDirectory(QDir::currentPath());
+}
+
+void TDirectoryListBox::SetDirectory(const QString& directory) {
+    const QString next = Normalised(directory);
+    if (next == directory_ && count() > 0) {
+        return;
+    }
+    directory_ = next;
+    Fill();
+    emit DirectoryChanged(directory_);
+}
+
+void TDirectoryListBox::Fill() {
+    clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    QStringList chain;
+    for (QDir dir(directory_);; ) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp()) {
+            break;
+        }
+    }
+    int depth = 0;
+    for (const QString& ancestor : chain) {
+        const QString name = depth == 0 ? ancestor : QDir(ancestor).dirName();
+        auto* item = new QListWidgetItem(open, QString(depth * 2, QChar(' ')) + name, this);
+        item->setData(kPathRole, ancestor);
+        ++depth;
+    }
+    setCurrentRow(count() - 1);
+    const QStringList children =
+        QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& child : children) {
+        auto* item = new QListWidgetItem(closed, QString(depth * 2, QChar(' ')) + child, this);
+        item->setData(kPathRole, QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
+    }
+}
+
+}  // namespace drivane

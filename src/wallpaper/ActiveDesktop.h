@@ -1,0 +1,21 @@
+#pragma once
+
+namespace drivane {
+
+// Hands the converted wallpaper to the shell's Active Desktop when the "Change Active Desktop image" option
+// is on (each call reads the option from the settings file itself).
+class ActiveDesktop {
+public:
+    virtual ~ActiveDesktop() = default;
+    virtual void ActiveDesktopSetWallpaper() = 0;
+    virtual void ActiveDesktopApplyChanges() = 0;
+};
+
+// Stands in until the Active Desktop step exists: does nothing.
+class NoActiveDesktop final : public ActiveDesktop {
+public:
+    void ActiveDesktopSetWallpaper() override {}
+    void ActiveDesktopApplyChanges() override {}
+};
+
+}  // namespace drivane
