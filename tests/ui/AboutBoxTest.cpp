@@ -1,0 +1,64 @@
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "ui/FormFixture.h"
+#include "ui/TAboutBox.h"
+
+namespace drivane::test {
+namespace {
+
+class AboutBoxTest : public FormTest {
+protected:
+    void SetUp() override {
+        Start();
+        box = new TAboutBox(form.get());
+        form->SetAboutBox(box);
+    }
+    // Runs `whileOpen` once the box is up, from inside its modal loop.
+    void WhileOpen(std::function<void()> whileOpen) {
+        QTimer::singleShot(0, box, [this, whileOpen] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+            whileOpen();
+        });
+    }
+    TAboutBox* box = nullptr;
+};
+
+TEST_F(AboutBoxTest, ShowsNameAndVersionAndClosesWithOkOnEnter) {
+    EXPECT_EQ(box->windowTitle(), "About Drivane");
+    EXPECT_EQ(box->ProductName->text(), "Drivane");
+    EXPECT_EQ(box->Version->text(), "3.0");
+    EXPECT_FALSE(box->ProgramIcon->pixmap().isNull());
+    WhileOpen([this] { QTest::keyClick(box->OKButton, Qt::Key_Return); });
+    EXPECT_EQ(box->ShowModal(), TAboutBox::mrOk);
+}
+
+TEST_F(AboutBoxTest, EscapeDoesNotCloseItButTheCloseBoxCancels) {
+    bool stillOpen = false;
+    WhileOpen([this, &stillOpen] {
+        QTest::keyClick(box, Qt::Key_Escape);
+        stillOpen = box->isVisible();
+        box->close();
+    });
+    EXPECT_EQ(box->ShowModal(), TAboutBox::mrCancel);
+    EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(AboutBoxTest, OpeningItWhileOpenIsRefusedWithTheErrorReport) {
+    WhileOpen([this] {
+        form->AboutDrivane1->trigger();  // the tray menu's item while the box is shown
+        box->OKButton->click();
+    });
+    form->SpeedButton1Click();
+    EXPECT_EQ(presenter.errors, std::vector<QString>{"Cannot make a visible window modal."});
+    // The same single box opens again afterwards.
+    WhileOpen([this] { box->OKButton->click(); });
+    form->SpeedButton1Click();
+    EXPECT_EQ(presenter.errors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace drivane::test

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "settings/DateTime.h"
+#include "support/TempHome.h"
+#include "ui/TForm1.h"
+#include "wallpaper/ActiveDesktop.h"
+#include "wallpaper/DesktopWallpaper.h"
+
+namespace drivane::test {
+
+class FakeClock final : public Clock {
+public:
+    QDateTime Now() const override { return now; }
+    QDateTime now{QDate(2024, 12, 14), QTime(20, 5, 0)};
+};
+
+// Records what the window asks of the desktop, in order.
+class RecordingDesktop final : public DesktopWallpaper, public ActiveDesktop {
+public:
+    bool SetWallpaperFile(const std::string& path) override {
+        calls.push_back("file " + path);
+        return true;
+    }
+    void SetWallpaperTile(bool tile) override { calls.push_back(tile ? "tile 1" : "tile 0"); }
+    void SetWallpaperStretch(bool stretch) override { calls.push_back(stretch ? "stretch 1" : "stretch 0"); }
+    bool RefreshDesktopWallpaper() override {
+        calls.push_back("refresh");
+        return true;
+    }
+    void ActiveDesktopSetWallpaper() override { calls.push_back("active set"); }
+    void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
+    std::vector<std::string> calls;
+};
+
+class RecordingPresenter final : public MessagePresenter {
+public:
+    void ShowError(const QString& caption, const QString& text) override {
+        errors.push_back(text);
+        captions.push_back(caption);
+    }
+    void ShowNotice(const QString& caption, const QString& text) override {
+        notices.push_back(text);
+        captions.push_back(caption);
+    }
+    std::vector<QString> errors;
+    std::vector<QString> notices;
+    std::vector<QString> captions;
+};
+
+// The main window with the random change replaced by a counter; a change stamps the time of the change
+// as the real one does.
+class TestForm : public TForm1 {
+public:
+    using TForm1::TForm1;
+    void ChangeWallpaperRandomly() override {
+        ++changes;
+        LastChangeTime = DateTimeFromQDateTime(clock->Now());
+    }
+    const FakeClock* clock = nullptr;
+    int changes = 0;
+};
+
+// A throwaway HOME, a fake clock and desktop, recorded message boxes, and a window created on demand.
+class FormTest : public ::testing::Test {
+protected:
+    FormTest() {
+        Application().SetTitle(QStringLiteral("Drivane"));
+        Application().SetPresenter(&presenter);
+    }
+    ~FormTest() override { Application().SetPresenter(nullptr); }
+
+    std::string SettingsPath() const { return paths::SettingsFilePath(); }
+    void WriteSettings(const std::string& text) const { WriteBytes(SettingsPath(), text); }
+    std::string Settings() const { return ReadBytes(SettingsPath()); }
+
+    // Creates the window and runs its start-up.
+    TestForm& Start() {
+        form = std::make_unique<TestForm>(FormServices{clock, desktop, desktop});
+        form->clock = &clock;
+        form->DoCreate();
+        return *form;
+    }
+
+    TempHome home;
+    FakeClock clock;
+    RecordingDesktop desktop;
+    RecordingPresenter presenter;
+    std::unique_ptr<TestForm> form;
+};
+
+}  // namespace drivane::test

@@ -1,0 +1,282 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "settings/IniDateTime.h"
+#include "settings/IniFile.h"
+#include "settings/RegionalFormats.h"
+#include "tray/NotifyIcon.h"
+#include "ui/FormFixture.h"
+#include "ui/controls/TCheckBox.h"
+#include "ui/controls/TCheckListBox.h"
+#include "ui/controls/TSpinEdit.h"
+#include "ui/controls/TTimer.h"
+
+namespace drivane::test {
+namespace {
+
+using StartupTest = FormTest;
+
+std::vector<QString> Entries(const TCheckListBox& list) {
+    std::vector<QString> entries;
+    for (int i = 0; i < list.Count(); ++i) {
+        entries.push_back(list.Item(i) + (list.Checked(i) ? " [x]" : ""));
+    }
+    return entries;
+}
+
+TEST_F(StartupTest, FirstStartWithoutSettingsLeavesOnlyStretchOff) {
+    TestForm& f = Start();
+
+    EXPECT_EQ(Settings(), "[DRIVANE]\nSTRETCH=0\n");
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 0", "refresh", "active apply"}));
+    EXPECT_TRUE(presenter.errors.empty());
+    EXPECT_FALSE(f.Tiled->Checked());
+    EXPECT_FALSE(f.Stretched->Checked());
+    EXPECT_FALSE(f.autoclose->Checked());
+    EXPECT_FALSE(f.AutoChange->Checked());
+    EXPECT_FALSE(f.UseActiveDeskTop->Checked());
+    EXPECT_FALSE(f.TimedChange->Checked());
+    EXPECT_TRUE(f.bmpfile->Checked() && f.giffile->Checked() && f.jpgfile->Checked());
+    EXPECT_EQ(f.ChangeTime->currentIndex(), -1);
+    EXPECT_EQ(f.ChangeTime->currentText(), "Select Time");
+    EXPECT_EQ(f.CloseTime->Value(), 30);
+    EXPECT_EQ(f.imglabel->text(), "N/A.");
+    EXPECT_EQ(f.LastImgLabel->text(), "N/A.");
+    EXPECT_EQ(f.TimeLabel->text(), RegionalFormats::System().FormatTimeLabel(DateTimeFromQDateTime(clock.now)));
+    EXPECT_EQ(f.LastChangeTime, DateTimeFromQDateTime(clock.now));
+    EXPECT_EQ(f.CheckListBox1->Count(), 0);
+    EXPECT_EQ(f.HighestDirNumber, -1);
+    EXPECT_EQ(f.autoclose->toolTip(), "Close the program automatically after 30 seconds");
+    EXPECT_EQ(f.CloseTimer->Tag, 31);
+    EXPECT_FALSE(f.CloseTimer->Enabled());
+    EXPECT_FALSE(f.ChangeTimer->Enabled());
+    EXPECT_TRUE(f.NotifyIcon1->Active());
+    EXPECT_EQ(f.changes, 0);
+    EXPECT_TRUE(f.DirectoryListShown);
+    EXPECT_EQ(f.BtnAddDir->text(), "Add Directories");
+
+    f.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(f.isMinimized());
+}
+
+struct LoadCase {
+    const char* name;
+    const char* drivaneSection;  // lines of [DRIVANE]
+    std::function<void(TestForm&)> check;
+    const char* fileAfter;  // whole file after start-up
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadOptionTest : public FormTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadOptionTest, LoadsAndWritesBackAsTheBoxesDemand) {
+    const LoadCase& c = GetParam();
+    WriteSettings(std::string("[DRIVANE]\nSTRETCH=1\n") + c.drivaneSection);
+    TestForm& f = Start();
+    EXPECT_TRUE(presenter.errors.empty());
+    c.check(f);
+    EXPECT_EQ(Settings(), c.fileAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LoadOptionTest,
+    ::testing::Values(
+        LoadCase{"Tile2", "TILE=2\n", [](TestForm& f) { EXPECT_TRUE(f.Tiled->Checked()); },
+                 "[DRIVANE]\nSTRETCH=1\nTILE=1\n"},
+        LoadCase{"TileYes", "TILE=yes\n", [](TestForm& f) { EXPECT_FALSE(f.Tiled->Checked()); },
+                 "[DRIVANE]\nSTRETCH=1\nTILE=yes\n"},
+        LoadCase{"CloseTime100", "CLOSETIME=100\n",
+                 [](TestForm& f) {
+                     EXPECT_EQ(f.CloseTime->Text(), "60");
+                     EXPECT_EQ(f.CloseTimer->Tag, 61);
+                     EXPECT_EQ(f.autoclose->toolTip(), "Close the program automatically after 60 seconds");
+                 },
+                 "[DRIVANE]\nSTRETCH=1\nCLOSETIME=60\n"},
+        LoadCase{"CloseTime1", "CLOSETIME=1\n", [](TestForm& f) { EXPECT_EQ(f.CloseTime->Value(), 2); },
+                 "[DRIVANE]\nSTRETCH=1\nCLOSETIME=2\n"},
+        LoadCase{"CloseTimeHex", "CLOSETIME=0x1E\n", [](TestForm& f) { EXPECT_EQ(f.CloseTime->Value(), 30); },
+                 "[DRIVANE]\nSTRETCH=1\nCLOSETIME=0x1E\n"},
+        LoadCase{"ChangeTimeEmpty", "CHANGETIME=\n",
+                 [](TestForm& f) {
+                     EXPECT_EQ(f.ChangeTime->currentIndex(), -1);
+                     EXPECT_EQ(f.ChangeTime->currentText(), "Select Time");
+                 },
+                 "[DRIVANE]\nSTRETCH=1\nCHANGETIME=\n"},
+        LoadCase{"ChangeTime13", "CHANGETIME=13\n",
+                 [](TestForm& f) { EXPECT_EQ(f.ChangeTime->currentText(), "2 Weeks"); },
+                 "[DRIVANE]\nSTRETCH=1\nCHANGETIME=13\n"},
+        LoadCase{"ChangeTimeOutOfRange", "CHANGETIME=14\n",
+                 [](TestForm& f) { EXPECT_EQ(f.ChangeTime->currentIndex(), -1); },
+                 "[DRIVANE]\nSTRETCH=1\nCHANGETIME=14\n"},
+        LoadCase{"TypesOff", "DOBMP=0\nDOGIF=no\nDOJPG=-1\n",
+                 [](TestForm& f) {
+                     EXPECT_FALSE(f.bmpfile->Checked());
+                     EXPECT_TRUE(f.giffile->Checked());
+                     EXPECT_TRUE(f.jpgfile->Checked());
+                 },
+                 "[DRIVANE]\nSTRETCH=1\nDOBMP=0\nDOGIF=no\nDOJPG=-1\n"},
+        LoadCase{"EmptyActualFile", "ACTUALFILE=\nLASTFILE=/p/a.jpg\n",
+                 [](TestForm& f) {
+                     EXPECT_EQ(f.imglabel->text(), "");
+                     EXPECT_EQ(f.LastImgLabel->text(), "/p/a.jpg");
+                 },
+                 "[DRIVANE]\nSTRETCH=1\nACTUALFILE=\nLASTFILE=/p/a.jpg\n"},
+        LoadCase{"AutoCloseAndTimedChange", "AUTOCLOSE=1\nTIMEDCHANGE=1\n",
+                 [](TestForm& f) {
+                     EXPECT_FALSE(f.autoclose->Checked());
+                     EXPECT_TRUE(f.TimedChange->Checked());
+                     EXPECT_TRUE(f.ChangeTimer->Enabled());
+                     EXPECT_FALSE(f.CloseTimer->Enabled());
+                     EXPECT_EQ(f.changes, 0);
+                 },
+                 "[DRIVANE]\nSTRETCH=1\nAUTOCLOSE=0\nTIMEDCHANGE=1\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, TimedChangeAloneEndsInTheTrayAndAutoCloseMinimises) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=1\n");
+    TestForm& f = Start();
+    f.show();
+    QTest::qWait(10);
+    EXPECT_FALSE(f.isVisible());
+
+    form.reset();
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCLOSE=1\n");
+    TestForm& g = Start();
+    g.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(g.isVisible());
+    EXPECT_TRUE(g.isMinimized());
+    EXPECT_TRUE(g.CloseTimer->Enabled());
+}
+
+TEST_F(StartupTest, ActiveDesktopOnHandsOverTheBitmapBeforeAnyChange) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nACTIVEDESKTOP=1\n");
+    Start();
+    EXPECT_EQ(desktop.calls, std::vector<std::string>{"active set"});
+    EXPECT_EQ(Settings(), "[DRIVANE]\nSTRETCH=1\nACTIVEDESKTOP=1\n");
+}
+
+TEST_F(StartupTest, ChangeAtStartWithOverdueTimedChangeChangesOnce) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCHANGE=1\nTIMEDCHANGE=1\nCHANGETIME=0\n");
+    {
+        IniFile settings(SettingsPath());
+        WriteDateTime(settings, "DRIVANE", "LASTCHANGED", DateTimeFromQDateTime(clock.now.addDays(-3)));
+    }
+    TestForm& f = Start();
+    EXPECT_EQ(f.changes, 1);
+    EXPECT_EQ(f.LastChangeTime, DateTimeFromQDateTime(clock.now));
+}
+
+TEST_F(StartupTest, TimedChangeAtStartChangesOnlyWhenTheIntervalHasPassed) {
+    for (const auto& [minutesAgo, expectedChanges] : {std::pair{59, 0}, std::pair{60, 1}}) {
+        WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=1\nCHANGETIME=6\n");
+        {
+            IniFile settings(SettingsPath());
+            WriteDateTime(settings, "DRIVANE", "LASTCHANGED",
+                          DateTimeFromQDateTime(clock.now.addSecs(-60 * minutesAgo)));
+        }
+        EXPECT_EQ(Start().changes, expectedChanges) << minutesAgo << " minutes ago";
+    }
+}
+
+TEST_F(StartupTest, ChangeAtStartComesBeforeTheCountdown) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCHANGE=1\nAUTOCLOSE=1\n");
+    TestForm& f = Start();
+    EXPECT_EQ(f.changes, 1);
+    EXPECT_TRUE(f.CloseTimer->Enabled());
+    EXPECT_FALSE(f.ChangeTimer->Enabled());
+}
+
+TEST_F(StartupTest, LastChangedUnreadableFallsBackToTheStartTime) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nLASTCHANGED=yesterday-ish\n");
+    TestForm& f = Start();
+    EXPECT_EQ(f.LastChangeTime, DateTimeFromQDateTime(clock.now));
+}
+
+TEST_F(StartupTest, DirectoryListFollowsTheNumberRules) {
+    const std::string pics = home.file("Pics");
+    const std::string cats = home.file("Pics/Cats");
+    const std::string zoo = home.file("zoo");
+    for (const std::string& dir : {cats, zoo}) {
+        WriteBytes(dir + "/.keep", "");
+    }
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n[DIRECTORIES]\nDIR007=" + pics + "\nDIR7=" + zoo + "\nDIR3=" + cats +
+                  "\nDIR4=" + home.file("gone") + "\nDIR5=N/A\nDIR9=" + cats + "\nDIR1=" + pics +
+                  "\n[CHECKED]\nDIR3=1\nDIR1=0\n");
+    TestForm& f = Start();
+
+    // DIR007 is read under DIR7; DIR4 points nowhere; DIR5 holds no directory; DIR9 repeats DIR3's path.
+    EXPECT_EQ(Entries(*f.CheckListBox1),
+              (std::vector<QString>{QString::fromStdString(pics), QString::fromStdString(cats) + " [x]",
+                                    QString::fromStdString(cats), QString::fromStdString(zoo),
+                                    QString::fromStdString(zoo)}));
+    EXPECT_EQ(f.HighestDirNumber, 9);
+    EXPECT_TRUE(presenter.errors.empty());
+}
+
+TEST_F(StartupTest, UnreadableDirectoryNumberStopsStartUpButShowsTheWindow) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=0\n[DIRECTORIES]\nDIR2=N/A\nDIRx=/tmp\nDIR5=N/A\n");
+    TestForm& f = Start();
+
+    EXPECT_EQ(presenter.errors, std::vector<QString>{"'x' is not a valid integer value."});
+    EXPECT_EQ(presenter.captions, std::vector<QString>{"Drivane"});
+    EXPECT_EQ(f.HighestDirNumber, 2);
+    // The steps after filling the list did not run.
+    EXPECT_EQ(f.CloseTimer->Tag, 31);
+    EXPECT_TRUE(f.ChangeTimer->Enabled());
+    EXPECT_FALSE(f.DirectoryListShown);
+    EXPECT_EQ(f.BtnAddDir->text(), "Add directories");
+    f.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(StartupTest, UnwritableSettingsFolderReportsOnceAndGoesOn) {
+    WriteBytes(paths::ConfigDirectory(), "a file where the folder should be");
+    TestForm& f = Start();
+
+    EXPECT_EQ(presenter.errors,
+              std::vector<QString>{QString::fromStdString("Unable to write to " + SettingsPath() + ".")});
+    EXPECT_FALSE(f.Stretched->Checked());
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_EQ(f.CheckListBox1->Count(), 0);
+    EXPECT_TRUE(f.ChangeTimer->Enabled());
+    EXPECT_TRUE(f.NotifyIcon1->Active());
+}
+
+TEST_F(StartupTest, DamagedSettingsFileReadsByTheRules) {
+    std::string text = "\xEF\xBB\xBFORPHAN=1\r\n[DRIVANE]\r\nSTRETCH=1\r\n";
+    text += "JUNK=" + std::string("\x01\x02\xff\xfe", 4) + std::string(1, '\0') + "x\r\n";
+    text += "LONG=" + std::string(100000, 'z') + "\r\n";
+    text += "TILE=1\r\nACTUALFILE=" + std::string(3000, 'p') + "\r\n[DIRECTORIES]\r\n";
+    for (int i = 0; i < 50000; ++i) {
+        text += "DIR" + std::to_string(i) + "=" + home.file("missing" + std::to_string(i)) + "\r\n";
+    }
+    text += "[CHECKED]\r\nDIR1=1";  // no final line end
+    WriteSettings(text);
+    TestForm& f = Start();
+
+    EXPECT_TRUE(presenter.errors.empty());
+    EXPECT_TRUE(f.Tiled->Checked());
+    EXPECT_TRUE(f.Stretched->Checked());
+    EXPECT_EQ(f.imglabel->text().size(), 2047);
+    // Key names are listed through a 16384-byte buffer: only the names that fit count.
+    int lastListed = -1;
+    for (std::size_t used = 0; used + ("DIR" + std::to_string(lastListed + 1)).size() + 1 <= 16383;) {
+        used += ("DIR" + std::to_string(++lastListed)).size() + 1;
+    }
+    EXPECT_EQ(f.HighestDirNumber, lastListed);
+    EXPECT_GT(lastListed, 2000);
+    EXPECT_EQ(f.CheckListBox1->Count(), 0);
+    // Nothing differed from the boxes' states except TILE, which was written back in place.
+    EXPECT_EQ(Settings(), text);
+}
+
+}  // namespace
+}  // namespace drivane::test
