@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test deps
+.PHONY: run test deps bench
 
 deps:
 	@scripts/ensure-deps.sh
@@ -16,3 +16,10 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j 2
+
+# Not one of the two set-up commands: the benchmarks, with the tools they compare against.
+bench:
+	@scripts/ensure-deps.sh bench
+	cmake --preset release-bench
+	cmake --build --preset release-bench
+	scripts/bench.sh

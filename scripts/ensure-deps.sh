@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Drivane needs to build, run and test, only those that are missing.
+# Installs the Debian packages Drivane needs, only those that are missing.
+#   ensure-deps.sh          what building, running and testing need
+#   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
+  libjpeg-dev libgif-dev libx11-dev libxrandr-dev libglib2.0-dev libcanberra-dev
   libgtest-dev libgmock-dev
-  xvfb xdotool x11-utils fonts-dejavu-core
+  xvfb xdotool x11-utils fonts-dejavu-core trayer
+  gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
 )
+if [[ "${1:-}" == bench ]]; then
+  packages+=(libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
