@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Errors.h"
+
+namespace drivane {
+
+// A picture that cannot be read or converted; the message names the file and says what is wrong with it.
+class EPictureError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class PictureType { Bmp, Jpeg, Gif };
+
+// Converts the picture at `source` into an uncompressed Windows BMP file at `target`. A BMP keeps its own
+// size and colour depth; a JPEG or GIF becomes a 24-bit bottom-up BMP of the picture's size. Rows are
+// written to their places as they are decoded, so a baseline JPEG never needs the whole picture in memory.
+// Throws EPictureError (naming `source`) for a missing, unreadable, damaged or oversized picture, and when
+// `target` cannot be written; on any failure no file is left at `target`.
+void ConvertPicture(const std::string& source, PictureType type, const std::string& target);
+
+}  // namespace drivane
