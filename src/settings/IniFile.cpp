@@ -1,1 +1,178 @@
-// placeholder
+#include "settings/IniFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/AtomicFile.h"
+#include "platform/Errors.h"
+#include "settings/IniDocument.h"
+#include "settings/IntegerText.h"
+
+namespace drivane {
+
+namespace {
+
+// The sizes of the buffers the settings were designed against; values and key lists are cut to them.
+constexpr std::size_t kValueBufferSize = 2048;
+constexpr std::size_t kSectionBufferSize = 16384;
+
+// Names and values went through C strings, so each ends at its first NUL byte.
+std::string_view AsCString(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+std::string FromValueBuffer(std::string_view text) {
+    return std::string(AsCString(text).substr(0, kValueBufferSize - 1));
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Every write replaces the file, so a new inode shows any write through Drivane; size and times catch an
+// editor that rewrites the file in place.
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+}
+
+}  // namespace
+
+struct IniFile::Snapshot {
+    struct stat status;
+    IniDocument document;
+};
+
+IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+IniFile::~IniFile() = default;
+
+const IniDocument* IniFile::Current(bool* missing) {
+    struct stat now {};
+    if (stat(fileName_.c_str(), &now) != 0) {
+        if (missing) {
+            *missing = errno == ENOENT || errno == ENOTDIR;
+        }
+        snapshot_.reset();
+        return nullptr;
+    }
+    if (missing) {
+        *missing = false;
+    }
+    if (!S_ISREG(now.st_mode)) {
+        snapshot_.reset();  // a folder, a pipe or a device: nothing to read, and nothing to replace
+        return nullptr;
+    }
+    if (snapshot_ && SameFile(snapshot_->status, now)) {
+        return &snapshot_->document;
+    }
+    // The file is stat'ed before it is read: should it change in between, the recorded status is the older
+    // one, and the next call reads the file again rather than trusting a stale copy.
+    snapshot_.reset();
+    std::string text;
+    if (!ReadWholeFile(fileName_, text)) {
+        return nullptr;
+    }
+    snapshot_ = std::make_unique<Snapshot>(Snapshot{now, IniDocument(std::move(text))});
+    return &snapshot_->document;
+}
+
+void IniFile::Remember(std::string text) {
+    // The status is taken after the rename; should another writer replace the file in that moment, the size
+    // check makes the next call read the file in all but the case of a file of the very same size.
+    struct stat now {};
+    if (stat(fileName_.c_str(), &now) == 0 && static_cast<std::size_t>(now.st_size) == text.size()) {
+        snapshot_ = std::make_unique<Snapshot>(Snapshot{now, IniDocument(std::move(text))});
+    } else {
+        snapshot_.reset();
+    }
+}
+
+void IniFile::ThrowWriteError() const {
+    throw EIniFileException("Unable to write to " + fileName_);
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view ident, std::string_view def) {
+    if (const IniDocument* document = Current()) {
+        if (const auto value = document->Find(AsCString(section), AsCString(ident))) {
+            return FromValueBuffer(*value);
+        }
+    }
+    return FromValueBuffer(def);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view ident, int def) {
+    return ParseIniInteger(ReadString(section, ident, "")).value_or(def);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view ident, bool def) {
+    return ReadInteger(section, ident, def ? 1 : 0) != 0;
+}
+
+void IniFile::ReadSection(std::string_view section, std::vector<std::string>& names) {
+    names.clear();
+    const IniDocument* document = Current();
+    if (!document) {
+        return;
+    }
+    // Each name takes its length and a NUL; one byte stays free for the NUL that ends the list. A name that
+    // does not fit is cut to the room left, and the list ends there.
+    std::size_t room = kSectionBufferSize - 1;
+    for (std::string_view name : document->KeyNames(AsCString(section))) {
+        name = AsCString(name);
+        if (name.empty()) {
+            continue;  // an empty name would read as the end of the list
+        }
+        if (name.size() + 1 > room) {
+            if (room > 1) {
+                names.emplace_back(name.substr(0, room - 1));
+            }
+            return;
+        }
+        names.emplace_back(name);
+        room -= name.size() + 1;
+    }
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
+    section = AsCString(section);
+    ident = AsCString(ident);
+    value = AsCString(value);
+    if (!IniDocument::CanStore(section, ident, value)) {
+        ThrowWriteError();
+    }
+    bool missing = false;
+    const IniDocument* document = Current(&missing);
+    if (!document && !missing) {
+        ThrowWriteError();  // writing blind would replace a file that is there but cannot be read
+    }
+    std::string text = document ? document->WithValue(section, ident, value)
+                                : IniDocument().WithValue(section, ident, value);
+    if (!WriteFileAtomically(fileName_, text)) {
+        ThrowWriteError();
+    }
+    Remember(std::move(text));
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view ident, int value) {
+    WriteString(section, ident, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view ident, bool value) {
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view ident) {
+    const IniDocument* document = Current();
+    if (!document) {
+        return;
+    }
+    std::optional<std::string> text = document->WithoutKey(AsCString(section), AsCString(ident));
+    if (text && WriteFileAtomically(fileName_, *text)) {
+        Remember(std::move(*text));
+    }
+}
+
+}  // namespace drivane

@@ -47,7 +47,12 @@ public:
     void DeleteKey(std::string_view section, std::string_view ident);
 
 private:
-    const IniDocument* Current();  // nullptr when the file cannot be read
+    // The file as it is now, parsed; nullptr when it cannot be read. `missing` (when given) tells a file
+    // that does not exist, which a write may create, from one that exists but cannot be read.
+    const IniDocument* Current(bool* missing = nullptr);
+    // Takes the text just written as the parsed copy, so the next call need not read the file again.
+    void Remember(std::string text);
+    [[noreturn]] void ThrowWriteError() const;
 
     std::string fileName_;
     struct Snapshot;
