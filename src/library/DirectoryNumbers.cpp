@@ -18,6 +18,19 @@ int DirectoryNumberFromKeyName(std::string_view keyName) {
 
 std::string DirectoryKeyName(int number) { return std::string(keys::kDirPrefix) + std::to_string(number); }
 
+int FindDirectoryNumber(const std::string& settingsPath, const std::string& path) {
+    IniFile settings(settingsPath);
+    std::vector<std::string> names;
+    settings.ReadSection(keys::kDirectories, names);
+    int number = -1;
+    for (const std::string& name : names) {
+        if (settings.ReadString(keys::kDirectories, name, keys::kNoDirectory) == path) {
+            number = DirectoryNumberFromKeyName(name);
+        }
+    }
+    return number;
+}
+
 void FillDirectoryList(IniFile& settings, const std::vector<std::string>& keyNames, int& highestDirNumber,
                        const std::function<void(const std::string& path, bool checked)>& add) {
     for (const std::string& name : keyNames) {

@@ -17,6 +17,11 @@ int DirectoryNumberFromKeyName(std::string_view keyName);
 // "DIR" followed by the number in decimal, without leading zeros: the name under which entry n is stored.
 std::string DirectoryKeyName(int number);
 
+// The number of the last DIRECTORIES key (listed in file order, read under its listed name) whose value
+// equals `path` exactly; -1 when none does. Opens and releases the settings file itself. A matching key
+// whose number cannot be read throws as DirectoryNumberFromKeyName does.
+int FindDirectoryNumber(const std::string& settingsPath, const std::string& path);
+
 // Fills the directory list at start-up from the DIRECTORIES key names listed earlier. Each name raises
 // `highestDirNumber` to its number before its value is looked at; the path is read under the name formed
 // again from the number (so DIR007 looks up DIR7); a path other than "N/A" whose directory exists is handed
