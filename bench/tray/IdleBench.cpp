@@ -1,0 +1,110 @@
+// What Drivane costs while it waits in the tray, and what the smallest Qt Widgets program costs: one of
+// the two sits idle for a while, then prints its resident size and how often it woke up.
+//
+//   bench_tray_idle tray    [seconds]   a tray icon with a 16x16 image on a hidden owner window
+//   bench_tray_idle minimal [seconds]   a plain QWidget, shown
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tray/ImageList.h"
+#include "tray/NotifyIcon.h"
+
+namespace {
+
+// A field of a /proc status file, in its own unit (kB for sizes).
+long long StatusField(const QString& path, const QByteArray& name) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(name + ':')) {
+            return line.mid(name.size() + 1).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Sleeps that each thread of the process ended: every one is a wake-up.
+long long VoluntarySwitches() {
+    long long total = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        total += StatusField("/proc/self/task/" + task + "/status", "voluntary_ctxt_switches");
+    }
+    return total;
+}
+
+// Counts the timer events the program receives, whoever started the timer.
+class TimerCounter : public QObject {
+public:
+    explicit TimerCounter(const QObject* ignored) : ignored_(ignored) {}
+    long long count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && watched != ignored_) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    const QObject* ignored_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const bool tray = argc > 1 && std::strcmp(argv[1], "tray") == 0;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+
+    QWidget window;
+    std::unique_ptr<drivane::TNotifyIcon> icon;
+    bool trayAvailable = false;
+    if (tray) {
+        auto* images = new drivane::TImageList(16, 16, &window);
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkCyan);
+        images->Add(QIcon(picture));
+        icon = std::make_unique<drivane::TNotifyIcon>(&window);
+        icon->SetHint(QStringLiteral("Drivane"));
+        icon->SetImageList(images);
+        icon->SetMinFormToTray(true);
+        icon->SetActive(true);
+        trayAvailable = icon->TrayAvailable();
+    } else {
+        window.resize(200, 100);
+        window.show();
+    }
+
+    // One second to settle (the tray embeds the icon, the window is mapped), then the idle span.
+    QTimer phase;
+    TimerCounter timers(&phase);
+    long long switchesBefore = 0;
+    phase.setSingleShot(true);
+    QObject::connect(&phase, &QTimer::timeout, [&] {
+        if (switchesBefore == 0) {
+            switchesBefore = VoluntarySwitches();
+            app.installEventFilter(&timers);
+            phase.start(seconds * 1000);
+            return;
+        }
+        const long long wakeups = VoluntarySwitches() - switchesBefore;
+        std::printf(
+            "%s rss_kib=%lld hwm_kib=%lld threads=%lld timer_events=%lld wakeups=%lld seconds=%d tray=%s\n",
+            tray ? "tray" : "minimal", StatusField("/proc/self/status", "VmRSS"),
+            StatusField("/proc/self/status", "VmHWM"), StatusField("/proc/self/status", "Threads"),
+            timers.count, wakeups, seconds, tray ? (trayAvailable ? "yes" : "no") : "-");
+        app.quit();
+    });
+    phase.start(1000);
+    return app.exec();
+}
