@@ -6,7 +6,7 @@ deps:
 
 run: deps
 	cmake --preset dev
-	cmake --build --preset dev --target drivane drivane-shot
+	cmake --build --preset dev --target drivane drivane-shot drivane-samples
 	scripts/run.sh
 
 test: deps

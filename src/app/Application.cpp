@@ -38,9 +38,13 @@ void TApplication::ShowException(const std::exception& error) {
     Presenter().ShowError(title_, ErrorReportText(QString::fromUtf8(error.what())));
 }
 
-void TApplication::ShowMessage(const QString& text) { Presenter().ShowNotice(title_, text); }
+void TApplication::ShowMessage(const QString& text) {
+    Presenter().ShowNotice(title_, text);
+}
 
-void TApplication::SetPresenter(MessagePresenter* presenter) { presenter_ = presenter; }
+void TApplication::SetPresenter(MessagePresenter* presenter) {
+    presenter_ = presenter;
+}
 
 MessagePresenter& TApplication::Presenter() {
     static DesktopPresenter desktop;

@@ -45,6 +45,8 @@ private:
     MessagePresenter* presenter_ = nullptr;
 };
 
-inline TApplication& Application() { return TApplication::Instance(); }
+inline TApplication& Application() {
+    return TApplication::Instance();
+}
 
 }  // namespace drivane

@@ -16,7 +16,9 @@ int DirectoryNumberFromKeyName(std::string_view keyName) {
     throw EConvertError("'" + std::string(digits) + "' is not a valid integer value");
 }
 
-std::string DirectoryKeyName(int number) { return std::string(keys::kDirPrefix) + std::to_string(number); }
+std::string DirectoryKeyName(int number) {
+    return std::string(keys::kDirPrefix) + std::to_string(number);
+}
 
 int FindDirectoryNumber(const std::string& settingsPath, const std::string& path) {
     IniFile settings(settingsPath);

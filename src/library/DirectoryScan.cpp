@@ -17,7 +17,9 @@ namespace {
 
 enum class PictureKind { None, Bmp, Jpg, Gif };
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 PictureKind KindOf(const char* name, std::size_t length) {
     const char* dot = static_cast<const char*>(memrchr(name, '.', length));
@@ -81,7 +83,8 @@ public:
             // when the answer matters.
             if (type == DT_UNKNOWN || (type == DT_LNK && (recurse_ || kind != PictureKind::None))) {
                 struct stat info {};
-                type = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? DT_DIR : DT_REG;
+                type = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? DT_DIR
+                                                                                                  : DT_REG;
             }
             path.push_back(paths::kSeparator);
             path.append(entry->d_name, length);

@@ -19,6 +19,8 @@ void Randomize() {
         std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
-int RandomInt(int range) { return std::uniform_int_distribution<int>(0, range - 1)(Generator()); }
+int RandomInt(int range) {
+    return std::uniform_int_distribution<int>(0, range - 1)(Generator());
+}
 
 }  // namespace drivane

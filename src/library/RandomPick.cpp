@@ -13,7 +13,8 @@ int PickCandidate(const std::vector<std::string>& candidates, const std::string&
     if (count == 1) {
         return 0;
     }
-    if (std::all_of(candidates.begin(), candidates.end(), [&](const std::string& c) { return c == current; })) {
+    if (std::all_of(candidates.begin(), candidates.end(),
+                    [&](const std::string& c) { return c == current; })) {
         return 0;
     }
     int index = draw(count);

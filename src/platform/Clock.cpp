@@ -2,6 +2,8 @@
 
 namespace drivane {
 
-QDateTime SystemClock::Now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::Now() const {
+    return QDateTime::currentDateTime();
+}
 
 }  // namespace drivane

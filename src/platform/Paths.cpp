@@ -24,21 +24,36 @@ std::string XdgDirectory(const char* variable, const char* fallbackBelowHome) {
 
 }  // namespace
 
-std::string ConfigDirectory() { return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/drivane"; }
+std::string ConfigDirectory() {
+    return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/drivane";
+}
 
-std::string SettingsFilePath() { return ConfigDirectory() + "/drivane.ini"; }
+std::string SettingsFilePath() {
+    return ConfigDirectory() + "/drivane.ini";
+}
 
 std::string ConvertedBitmapPath() {
     return XdgDirectory("XDG_DATA_HOME", ".local/share") + "/drivane/drivane.bmp";
 }
 
-bool IsRoot(const std::string& directory) { return directory == std::string(1, kSeparator); }
+bool IsRoot(const std::string& directory) {
+    return directory == std::string(1, kSeparator);
+}
 
 std::string Join(const std::string& directory, const std::string& name) {
     if (!directory.empty() && directory.back() == kSeparator) {
         return directory + name;
     }
     return directory + kSeparator + name;
+}
+
+std::string Extension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t separator = path.rfind(kSeparator);
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
+        return {};
+    }
+    return path.substr(dot);
 }
 
 bool DirectoryExists(const std::string& path) {

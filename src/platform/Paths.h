@@ -20,6 +20,9 @@ std::string ConfigDirectory();
 bool IsRoot(const std::string& directory);
 // Directory, one separator, name; a root already ends in its separator.
 std::string Join(const std::string& directory, const std::string& name);
+// The extension of a path: from the last "." after the last separator to the end, dot included; "" when
+// the name has no dot.
+std::string Extension(const std::string& path);
 // Whether `path` names an existing directory (following symbolic links).
 bool DirectoryExists(const std::string& path);
 

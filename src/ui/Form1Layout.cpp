@@ -21,6 +21,7 @@
 #include "ui/controls/TCheckListBox.h"
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TDriveComboBox.h"
+#include "ui/controls/TFileList.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
 
@@ -89,7 +90,8 @@ void TForm1::CreateControls() {
     DriveComboBox1 = Named(new TDriveComboBox(DirectoryListBox1, this), "DriveComboBox1",
                            QStringLiteral("Choose drive for the directory"));
     layout->Place(DriveComboBox1, {8, 122, 281, 19}, akLeft | akRight | akBottom);
-    for (QWidget* browser : {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(DriveComboBox1)}) {
+    for (QWidget* browser :
+         {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(DriveComboBox1)}) {
         browser->setVisible(false);
         browser->setEnabled(false);
     }
@@ -100,7 +102,8 @@ void TForm1::CreateControls() {
     BtnDelDir = MakeButton(this, "BtnDelDir", QStringLiteral("Remove Directory"),
                            QStringLiteral("Remove selected directory from list"));
     layout->Place(BtnDelDir, {184, 144, 99, 25}, akRight | akBottom);
-    AddDir = MakeButton(this, "AddDir", QStringLiteral("Add Directory"), QStringLiteral("Add Directory to list"));
+    AddDir =
+        MakeButton(this, "AddDir", QStringLiteral("Add Directory"), QStringLiteral("Add Directory to list"));
     layout->Place(AddDir, {184, 144, 99, 25}, akRight | akBottom);
 
     Panel1 = Named(new QFrame(this), "Panel1");
@@ -119,27 +122,32 @@ void TForm1::CreateControls() {
     panelLayout->Place(Tiled, {0, 12, 72, 13}, akTop | akRight);
     panelLayout->Place(Stretched, {0, 62, 72, 13}, akRight | akBottom);
 
-    autoclose = Named(new TCheckBox(QStringLiteral("Autoclose after"), this), "autoclose",
-                      QStringLiteral("cierra automaticamente el programa 30 segundos despues de iniciado, y se "
-                                     "ejecuta minimizado"));
+    autoclose =
+        Named(new TCheckBox(QStringLiteral("Autoclose after"), this), "autoclose",
+              QStringLiteral("cierra automaticamente el programa 30 segundos despues de iniciado, y se "
+                             "ejecuta minimizado"));
     layout->Place(autoclose, {8, 175, 97, 13}, akLeft | akBottom);
-    CloseTime = Named(new TSpinEdit(2, 60, 30, this), "CloseTime", QStringLiteral("Seconds to wait before autoclose"));
+    CloseTime = Named(new TSpinEdit(2, 60, 30, this), "CloseTime",
+                      QStringLiteral("Seconds to wait before autoclose"));
     layout->Place(CloseTime, {104, 171, 41, 22}, akLeft | akBottom);
     Label4 = MakeLabel(this, "Label4", QStringLiteral("seconds"));
     layout->Place(Label4, {148, 175, 40, 13}, akLeft | akBottom, true);
-    AutoChange = Named(new TCheckBox(QStringLiteral("Randomly change wallpaper when program starts"), this),
-                       "AutoChange", QStringLiteral("Chanche wallpaper randomly when the program is executed"));
+    AutoChange =
+        Named(new TCheckBox(QStringLiteral("Randomly change wallpaper when program starts"), this),
+              "AutoChange", QStringLiteral("Chanche wallpaper randomly when the program is executed"));
     layout->Place(AutoChange, {8, 198, 257, 13}, akLeft | akBottom);
     TimedChange = Named(new TCheckBox(QStringLiteral("Change wallpaper every:"), this), "TimedChange",
                         QStringLiteral("Change Wallpaper after some time"));
     layout->Place(TimedChange, {8, 221, 137, 17}, akLeft | akBottom);
 
-    ChangeTime = Named(new QComboBox(this), "ChangeTime", QStringLiteral("Time to wait before changing wallpaper"));
+    ChangeTime =
+        Named(new QComboBox(this), "ChangeTime", QStringLiteral("Time to wait before changing wallpaper"));
     ChangeTime->setEditable(true);
     ChangeTime->setInsertPolicy(QComboBox::NoInsert);
     ChangeTime->setCompleter(nullptr);
-    ChangeTime->addItems({QStringLiteral("1 Minute"), QStringLiteral("5 Minutes"), QStringLiteral("10 Minutes"),
-                          QStringLiteral("15 Minutes"), QStringLiteral("30 Minutes"), QStringLiteral("45 Minutes"),
+    ChangeTime->addItems({QStringLiteral("1 Minute"), QStringLiteral("5 Minutes"),
+                          QStringLiteral("10 Minutes"), QStringLiteral("15 Minutes"),
+                          QStringLiteral("30 Minutes"), QStringLiteral("45 Minutes"),
                           QStringLiteral("1 Hour"), QStringLiteral("2 Hours"), QStringLiteral("5 Hours"),
                           QStringLiteral("12 Hours"), QStringLiteral("1 Day"), QStringLiteral("3 Days"),
                           QStringLiteral("1 Week"), QStringLiteral("2 Weeks")});
@@ -148,8 +156,9 @@ void TForm1::CreateControls() {
     ChangeTime->setEditText(QStringLiteral("Select Time"));
     layout->Place(ChangeTime, {152, 217, 105, 21}, akLeft | akBottom);
 
-    UseActiveDeskTop = Named(new TCheckBox(QStringLiteral("Change Active Desktop image"), this), "UseActiveDeskTop",
-                             QStringLiteral("Check this option if you have Active Desktop"));
+    UseActiveDeskTop =
+        Named(new TCheckBox(QStringLiteral("Change Active Desktop image"), this), "UseActiveDeskTop",
+              QStringLiteral("Check this option if you have Active Desktop"));
     layout->Place(UseActiveDeskTop, {8, 244, 169, 13}, akLeft | akBottom);
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
@@ -167,7 +176,8 @@ void TForm1::CreateControls() {
     typesLayout->Place(giffile, {12, 54, 50, 17}, akLeft);
     typesLayout->Place(jpgfile, {12, 90, 50, 17}, akLeft | akBottom);
 
-    Button2 = MakeButton(this, "Button2", QStringLiteral("Change wallpaper"), QStringLiteral("Randomly changes wallpaper"));
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Change wallpaper"),
+                         QStringLiteral("Randomly changes wallpaper"));
     Button2->setDefault(true);
     layout->Place(Button2, {8, 265, 97, 25}, akLeft | akBottom);
     Button3 = MakeButton(this, "Button3", QStringLiteral("Choose image"),
@@ -176,7 +186,7 @@ void TForm1::CreateControls() {
     Button1 = MakeButton(this, "Button1", QStringLiteral("Close"), QStringLiteral("Duh!?"));
     layout->Place(Button1, {282, 265, 95, 25}, akRight | akBottom);
 
-    FileList = Named(new QListWidget(this), "FileList");
+    FileList = Named(new TFileList(this), "FileList");
     FileList->setVisible(false);
     FileList->setEnabled(false);
     FileList->setFocusPolicy(Qt::NoFocus);
@@ -198,11 +208,17 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> windowOrder = {CheckListBox1, DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,
-                                         AddDir,        Panel1,            Tiled,          Stretched, autoclose,
-                                         CloseTime,     AutoChange,        TimedChange,    ChangeTime, UseActiveDeskTop,
-                                         GroupBox1,     bmpfile,           giffile,        jpgfile,   Button2,
-                                         Button3,       Button1};
+    const QList<QWidget*> windowOrder = {CheckListBox1,    DirectoryListBox1,
+                                         DriveComboBox1,   BtnAddDir,
+                                         BtnDelDir,        AddDir,
+                                         Panel1,           Tiled,
+                                         Stretched,        autoclose,
+                                         CloseTime,        AutoChange,
+                                         TimedChange,      ChangeTime,
+                                         UseActiveDeskTop, GroupBox1,
+                                         bmpfile,          giffile,
+                                         jpgfile,          Button2,
+                                         Button3,          Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }

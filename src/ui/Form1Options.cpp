@@ -52,10 +52,18 @@ void TForm1::autocloseClick() {
     }
 }
 
-void TForm1::AutoChangeClick() { WriteOption(keys::kAutoChange.name, AutoChange->Checked()); }
-void TForm1::bmpfileClick() { WriteOption(keys::kDoBmp.name, bmpfile->Checked()); }
-void TForm1::giffileClick() { WriteOption(keys::kDoGif.name, giffile->Checked()); }
-void TForm1::jpgfileClick() { WriteOption(keys::kDoJpg.name, jpgfile->Checked()); }
+void TForm1::AutoChangeClick() {
+    WriteOption(keys::kAutoChange.name, AutoChange->Checked());
+}
+void TForm1::bmpfileClick() {
+    WriteOption(keys::kDoBmp.name, bmpfile->Checked());
+}
+void TForm1::giffileClick() {
+    WriteOption(keys::kDoGif.name, giffile->Checked());
+}
+void TForm1::jpgfileClick() {
+    WriteOption(keys::kDoJpg.name, jpgfile->Checked());
+}
 
 void TForm1::UseActiveDeskTopClick() {
     WriteOption(keys::kActiveDesktop.name, UseActiveDeskTop->Checked());

@@ -24,7 +24,9 @@ namespace drivane {
 
 namespace {
 
-QString FromBytes(const std::string& bytes) { return QString::fromUtf8(bytes); }
+QString FromBytes(const std::string& bytes) {
+    return QString::fromUtf8(bytes);
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ void TForm1::FormCreate() {
     Stretched->SetChecked(settings->ReadBool(kDrivane, kStretch.name, kStretch.startDefault));
     autoclose->SetChecked(settings->ReadBool(kDrivane, kAutoClose.name, kAutoClose.startDefault));
     AutoChange->SetChecked(settings->ReadBool(kDrivane, kAutoChange.name, kAutoChange.startDefault));
-    UseActiveDeskTop->SetChecked(settings->ReadBool(kDrivane, kActiveDesktop.name, kActiveDesktop.startDefault));
+    UseActiveDeskTop->SetChecked(
+        settings->ReadBool(kDrivane, kActiveDesktop.name, kActiveDesktop.startDefault));
     TimedChange->SetChecked(settings->ReadBool(kDrivane, kTimedChange.name, kTimedChange.startDefault));
     const int interval = settings->ReadInteger(kDrivane, kChangeTime.name, kChangeTime.startDefault);
     // Setting the index from code runs no handler; a position outside the list selects nothing.
@@ -64,9 +67,10 @@ void TForm1::FormCreate() {
     TimeLabel->setText(formats.FormatTimeLabel(LastChangeTime));
 
     SetAutoCloseHint();
-    FillDirectoryList(*settings, directoryKeys, HighestDirNumber, [this](const std::string& path, bool checked) {
-        CheckListBox1->SetChecked(CheckListBox1->Add(FromBytes(path)), checked);
-    });
+    FillDirectoryList(*settings, directoryKeys, HighestDirNumber,
+                      [this](const std::string& path, bool checked) {
+                          CheckListBox1->SetChecked(CheckListBox1->Add(FromBytes(path)), checked);
+                      });
     CloseTimer->Tag = CloseTime->Value() + 1;
     settings.reset();
 
@@ -90,8 +94,11 @@ void TForm1::FormActivate() {
     }
     showMinimized();
     if (!autoclose->Checked()) {
-        // Timed change alone: only the tray icon stays.
-        hide();
+        // Timed change alone: only the tray icon stays. Where the desktop has no tray, hiding the window
+        // would leave no way back to it, so there the minimised window keeps its taskbar entry.
+        if (NotifyIcon1->TrayAvailable()) {
+            hide();
+        }
     } else {
         CloseTimer->SetEnabled(true);
     }
@@ -118,23 +125,6 @@ void TForm1::CloseTimerTimer() {
 void TForm1::SetAutoCloseHint() {
     autoclose->setToolTip(QStringLiteral("Close the program automatically after ") +
                           QString::number(CloseTime->Value()) + QStringLiteral(" seconds"));
-}
-
-void TForm1::BtnAddDirClick() { ShowDirectoryList(!DirectoryListShown); }
-
-void TForm1::ShowDirectoryList(bool value) {
-    DirectoryListShown = value;
-    for (QWidget* listView : {static_cast<QWidget*>(CheckListBox1), static_cast<QWidget*>(BtnDelDir)}) {
-        listView->setVisible(value);
-        listView->setEnabled(value);
-    }
-    for (QWidget* browseView : {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(DriveComboBox1),
-                                static_cast<QWidget*>(AddDir)}) {
-        browseView->setVisible(!value);
-        browseView->setEnabled(!value);
-    }
-    BtnAddDir->setText(value ? QStringLiteral("Add Directories") : QStringLiteral("View Directories"));
-    BtnAddDir->setToolTip(value ? QStringLiteral("Add Directories to list") : QStringLiteral("View Directories List"));
 }
 
 }  // namespace drivane

@@ -22,8 +22,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Drivane"));
     setWindowIcon(pictures::ProgramIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
     auto* layout = new AnchorLayout(this, {325, 276});
 
@@ -53,8 +53,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
     setTabOrder(Panel1, OKButton);
 
-    const double scale = std::max({1.0, QFontMetrics(font()).height() / double(kDesignFontHeight),
-                                   layout->ScaleToFitCaptions()});
+    const double scale = std::max(
+        {1.0, QFontMetrics(font()).height() / double(kDesignFontHeight), layout->ScaleToFitCaptions()});
     layout->SetScale(scale);
     panelLayout->SetScale(scale);
     setFixedSize(layout->minimumSize());
@@ -68,7 +68,9 @@ int TAboutBox::ShowModal() {
     return exec();
 }
 
-void TAboutBox::reject() { done(mrCancel); }
+void TAboutBox::reject() {
+    done(mrCancel);
+}
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

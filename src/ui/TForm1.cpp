@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "app/ErrorReport.h"
-#include "settings/IniFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "settings/IniFile.h"
 #include "ui/TAboutBox.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCheckListBox.h"
@@ -28,7 +28,8 @@ namespace {
 // Connects a Qt signal to a handler as an entry from the event loop: errors end in the error report.
 template <typename Sender, typename Signal>
 void Wire(Sender* sender, Signal signal, TForm1* form, void (TForm1::*handler)()) {
-    QObject::connect(sender, signal, form, [form, handler] { Guarded([form, handler] { (form->*handler)(); }); });
+    QObject::connect(sender, signal, form,
+                     [form, handler] { Guarded([form, handler] { (form->*handler)(); }); });
 }
 
 }  // namespace
@@ -49,10 +50,14 @@ TForm1::~TForm1() {
 
 void TForm1::WireEvents() {
     const std::pair<TCheckBox*, void (TForm1::*)()> boxes[] = {
-        {Tiled, &TForm1::TiledClick},         {Stretched, &TForm1::StretchedClick},
-        {autoclose, &TForm1::autocloseClick}, {AutoChange, &TForm1::AutoChangeClick},
-        {bmpfile, &TForm1::bmpfileClick},     {giffile, &TForm1::giffileClick},
-        {jpgfile, &TForm1::jpgfileClick},     {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
+        {Tiled, &TForm1::TiledClick},
+        {Stretched, &TForm1::StretchedClick},
+        {autoclose, &TForm1::autocloseClick},
+        {AutoChange, &TForm1::AutoChangeClick},
+        {bmpfile, &TForm1::bmpfileClick},
+        {giffile, &TForm1::giffileClick},
+        {jpgfile, &TForm1::jpgfileClick},
+        {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
         {TimedChange, &TForm1::TimedChangeClick}};
     for (const auto& [box, handler] : boxes) {
         box->OnClick = [this, handler] { (this->*handler)(); };
@@ -70,6 +75,9 @@ void TForm1::WireEvents() {
     Wire(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     Wire(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     Wire(BtnAddDir, &QPushButton::clicked, this, &TForm1::BtnAddDirClick);
+    Wire(AddDir, &QPushButton::clicked, this, &TForm1::DirectoryListBox1DblClick);
+    Wire(BtnDelDir, &QPushButton::clicked, this, &TForm1::BtnDelDirClick);
+    CheckListBox1->OnClickCheck = [this] { CheckListBox1ClickCheck(); };
     Wire(ChangeWallpaper1, &QAction::triggered, this, &TForm1::Button2Click);
     Wire(ChooseImage1, &QAction::triggered, this, &TForm1::Button3Click);
     Wire(N1, &QAction::triggered, this, &TForm1::Button1Click);
@@ -80,11 +88,17 @@ void TForm1::DoCreate() {
     Guarded([this] { FormCreate(); });
 }
 
-std::unique_ptr<IniFile> TForm1::OpenSettings() { return std::make_unique<IniFile>(paths::SettingsFilePath()); }
+std::unique_ptr<IniFile> TForm1::OpenSettings() {
+    return std::make_unique<IniFile>(paths::SettingsFilePath());
+}
 
-TDateTime TForm1::Now() const { return DateTimeFromQDateTime(services_.clock.Now()); }
+TDateTime TForm1::Now() const {
+    return DateTimeFromQDateTime(services_.clock.Now());
+}
 
-void TForm1::Button1Click() { close(); }
+void TForm1::Button1Click() {
+    close();
+}
 
 void TForm1::SpeedButton1Click() {
     if (AboutBox == nullptr) {
@@ -96,13 +110,9 @@ void TForm1::SpeedButton1Click() {
     AboutBox->ShowModal();
 }
 
-void TForm1::Button2Click() { ChangeWallpaperRandomly(); }
-
-// The random change arrives with the image library; until then a change finds nothing to apply.
-void TForm1::ChangeWallpaperRandomly() {}
-
-// Choosing one picture in the picture dialog arrives with the wallpaper pipeline.
-void TForm1::Button3Click() {}
+void TForm1::Button2Click() {
+    ChangeWallpaperRandomly();
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -117,7 +127,8 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Only the user's resizing counts: not the sizing before the first show, nor minimising.
-    if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+    if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() &&
+        event->oldSize() != event->size()) {
         Guarded([this] { FormResize(); });
     }
 }

@@ -3,8 +3,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "library/DirectoryScan.h"
 #include "settings/DateTime.h"
 #include "ui/FormServices.h"
+#include "wallpaper/ApplyWallpaper.h"
 
 class QAction;
 class QComboBox;
@@ -24,6 +26,7 @@ class TCheckBox;
 class TCheckListBox;
 class TDirectoryListBox;
 class TDriveComboBox;
+class TFileList;
 class TImageList;
 class TNotifyIcon;
 class TOpenPictureDialog;
@@ -33,7 +36,7 @@ class TTimer;
 // Drivane's main window: every control of the layout, the start-up that loads the options from the
 // settings file, the auto-close countdown, and the handlers that write each option the moment it changes.
 // Handlers are thin: they read controls, call the logic of the other subsystems, and write controls back.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public ScanTarget, public ApplyTarget {
     Q_OBJECT
 public:
     explicit TForm1(FormServices services);
@@ -67,9 +70,29 @@ public:
     void Button3Click();
     void BtnAddDirClick();
     void ShowDirectoryList(bool value);
+    void DirectoryListBox1DblClick();
+    void BtnDelDirClick();
+    void CheckListBox1ClickCheck();
 
     // One random change of the wallpaper from the listed directories.
     virtual void ChangeWallpaperRandomly();
+    // Makes the picture at `path` the wallpaper (the one road of every change).
+    void ApplyWallpaper(const std::string& path);
+
+    // The last entry below entry `index`, or the nearest entry that entry `index` lies below; -1 for none.
+    int FindSubdirectoryEntry(int index) const;
+    int FindParentEntry(int index) const;
+
+    // What the directory scan asks of the window.
+    bool IsBmpEnabled() const override;
+    bool IsJpgEnabled() const override;
+    bool IsGifEnabled() const override;
+    void AddCandidate(const std::string& path) override;
+
+    // What a change writes back.
+    void SetImageLabels(const QString& current, const QString& previous) override;
+    void SetTimeLabel(const QString& text) override;
+    void SetLastChangeTime(TDateTime value) override { LastChangeTime = value; }
 
     // Controls, by their layout names.
     QLabel* Label5;
@@ -102,7 +125,7 @@ public:
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button1;
-    QListWidget* FileList;
+    TFileList* FileList;
 
     // Non-visual components.
     TTimer* CloseTimer;

@@ -2,15 +2,21 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 namespace drivane {
 
-// The picture open dialog's settings, as the window holds them between uses. The choose-image command
-// sets the filter and the first entry before every use.
+// The picture open dialog: Qt's own file dialog with a preview of the highlighted picture. Its settings stay
+// on the object between uses; the choose-image command sets the filter and the first entry before each.
 class TOpenPictureDialog : public QObject {
     Q_OBJECT
 public:
-    explicit TOpenPictureDialog(QObject* owner) : QObject(owner) {}
+    explicit TOpenPictureDialog(QObject* owner);
+
+    // Shows the dialog modally; true when the user confirmed a file, which is then in FileName.
+    bool Execute(QWidget* parent);
 
     QString Title;
     // Pairs of description and patterns, separated by "|".
@@ -19,6 +25,12 @@ public:
     int FilterIndex = 1;
     QString FileName;
     QString InitialDir;
+
+    // Runs the dialog; tests answer it in place of a person.
+    std::function<bool(TOpenPictureDialog&, QWidget* parent)> Runner;
 };
+
+// The desktop runner: QFileDialog (never the platform's native one, so it behaves the same everywhere).
+bool RunPictureFileDialog(TOpenPictureDialog& settings, QWidget* parent);
 
 }  // namespace drivane

@@ -12,11 +12,12 @@ TEST(DirectoryNumbersTest, NumberIsEverythingAfterTheThirdCharacter) {
     for (const auto& [name, number] : good) {
         EXPECT_EQ(DirectoryNumberFromKeyName(name), number) << name;
     }
-    const std::pair<const char*, const char*> bad[] = {{"DIR", "'' is not a valid integer value"},
-                                                       {"DI", "'' is not a valid integer value"},
-                                                       {"DIRx", "'x' is not a valid integer value"},
-                                                       {"DIR1a", "'1a' is not a valid integer value"},
-                                                       {"DIR99999999999", "'99999999999' is not a valid integer value"}};
+    const std::pair<const char*, const char*> bad[] = {
+        {"DIR", "'' is not a valid integer value"},
+        {"DI", "'' is not a valid integer value"},
+        {"DIRx", "'x' is not a valid integer value"},
+        {"DIR1a", "'1a' is not a valid integer value"},
+        {"DIR99999999999", "'99999999999' is not a valid integer value"}};
     for (const auto& [name, message] : bad) {
         try {
             DirectoryNumberFromKeyName(name);

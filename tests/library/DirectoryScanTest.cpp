@@ -48,10 +48,10 @@ void Reference(const fs::path& dir, bool recurse, const Collector& types, std::v
 class DirectoryScanTest : public ::testing::Test {
 protected:
     DirectoryScanTest() : root(home.file("pics")) {
-        for (const char* file : {"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.bmp", "f.gif", "g.png", "h.b.gif",
-                                 "noext", ".hidden.jpg", "photo.bmp.txt", "sub/one.jpg", "sub/deep/two.gif",
-                                 "sub/deep/deeper/three.bmp", "sub/.secret/four.jpg", ".hiddendir/five.jpg",
-                                 "other/six.jpg", "other/seven.gif"}) {
+        for (const char* file :
+             {"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.bmp", "f.gif", "g.png", "h.b.gif", "noext",
+              ".hidden.jpg", "photo.bmp.txt", "sub/one.jpg", "sub/deep/two.gif", "sub/deep/deeper/three.bmp",
+              "sub/.secret/four.jpg", ".hiddendir/five.jpg", "other/six.jpg", "other/seven.gif"}) {
             test::WriteBytes(root + "/" + file, "x");
         }
     }
@@ -93,7 +93,7 @@ TEST_F(DirectoryScanTest, DisabledTypesAreIgnored) {
 
 TEST_F(DirectoryScanTest, LinksAreFollowedButALoopEnds) {
     fs::create_directory_symlink(root, root + "/sub/deep/back-to-top");  // a loop to an ancestor
-    fs::create_directory_symlink(root + "/other", root + "/sub/again");   // the same folder twice, no loop
+    fs::create_directory_symlink(root + "/other", root + "/sub/again");  // the same folder twice, no loop
     fs::create_symlink(root + "/a.jpg", root + "/other/linked.jpg");
     const std::vector<std::string> found = Scan(true);
     EXPECT_EQ(std::count(found.begin(), found.end(), root + "/sub/again/six.jpg"), 1);

@@ -16,11 +16,11 @@ TEST(SubdirectoryTest, PrefixMustEndAtASeparator) {
         {"/home/a/pics/cats", "/HOME/A/PICS", true},  // ASCII case ignored
         {"/home/a/Pics2", "/home/a/Pics", false},     // a sibling that merely starts alike
         {"/home/a/Pics 2/x", "/home/a/Pics", false},
-        {"/home/a/Pics", "/home/a/Pics", false},      // the same length
+        {"/home/a/Pics", "/home/a/Pics", false},  // the same length
         {"/home/a/pics", "/home/a/Pics", false},
-        {"/home/a/Pics", "/", true},                  // the root keeps its separator
+        {"/home/a/Pics", "/", true},  // the root keeps its separator
         {"/", "/", false},
-        {"/home/a/Pics", "/home/a/Pics/Cats", false}, // parent longer
+        {"/home/a/Pics", "/home/a/Pics/Cats", false},  // parent longer
         {"/home/b/Pics", "/home/a", false},
         {"/home/\xC3\xA9t\xC3\xA9/x", "/home/\xC3\x89T\xC3\x89", false},  // only ASCII letters fold
         {"/x", "", false},

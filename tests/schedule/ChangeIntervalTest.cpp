@@ -10,7 +10,8 @@ TDateTime At(int year, int month, int day, int hour, int minute, int second, int
 }
 
 TEST(ChangeIntervalTest, EveryEntryIsDueExactlyAtItsLength) {
-    const std::int64_t minutes[kIntervalCount] = {1, 5, 10, 15, 30, 45, 60, 120, 300, 720, 1440, 4320, 10080, 21600};
+    const std::int64_t minutes[kIntervalCount] = {1,   5,   10,  15,   30,   45,    60,
+                                                  120, 300, 720, 1440, 4320, 10080, 21600};
     const TDateTime last = At(2024, 12, 14, 20, 5, 0);
     for (int index = 0; index < kIntervalCount; ++index) {
         const std::int64_t ms = minutes[index] * 60000;
@@ -30,14 +31,14 @@ TEST(ChangeIntervalTest, BoundariesOnTheCalendar) {
         bool due;
     };
     const Case cases[] = {
-        {0, At(2024, 12, 14, 23, 59, 30), At(2024, 12, 15, 0, 0, 30), true},   // across midnight
+        {0, At(2024, 12, 14, 23, 59, 30), At(2024, 12, 15, 0, 0, 30), true},  // across midnight
         {0, At(2024, 12, 14, 23, 59, 30), At(2024, 12, 15, 0, 0, 29, 999), false},
-        {13, At(2024, 12, 1, 8, 0, 0), At(2024, 12, 15, 8, 0, 0), false},      // 14 days are not enough
-        {13, At(2024, 12, 1, 8, 0, 0), At(2024, 12, 16, 8, 0, 0), true},      // "2 Weeks" is 15 days
+        {13, At(2024, 12, 1, 8, 0, 0), At(2024, 12, 15, 8, 0, 0), false},  // 14 days are not enough
+        {13, At(2024, 12, 1, 8, 0, 0), At(2024, 12, 16, 8, 0, 0), true},   // "2 Weeks" is 15 days
         {10, At(2024, 3, 30, 12, 0, 0), At(2024, 3, 31, 12, 0, 0), true},
-        {6, At(2030, 1, 1, 0, 0, 0), At(2024, 1, 1, 0, 0, 0), false},          // last change in the future
-        {-1, At(2000, 1, 1, 0, 0, 0), At(2024, 1, 1, 0, 0, 0), false},         // no interval selected
-        {14, At(2000, 1, 1, 0, 0, 0), At(2024, 1, 1, 0, 0, 0), false},         // beyond the list
+        {6, At(2030, 1, 1, 0, 0, 0), At(2024, 1, 1, 0, 0, 0), false},   // last change in the future
+        {-1, At(2000, 1, 1, 0, 0, 0), At(2024, 1, 1, 0, 0, 0), false},  // no interval selected
+        {14, At(2000, 1, 1, 0, 0, 0), At(2024, 1, 1, 0, 0, 0), false},  // beyond the list
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsChangeDue(c.index, c.last, c.now), c.due) << c.index << " " << c.last << " " << c.now;

@@ -31,8 +31,8 @@ TEST_F(CountdownTest, CountsDownInTheTitleAndClosesAfterZero) {
         titles.push_back(Application().Title());
         EXPECT_EQ(f.windowTitle(), Application().Title());
     }
-    EXPECT_EQ(titles, (std::vector<QString>{"Drivane: 5", "Drivane: 4", "Drivane: 3", "Drivane: 2", "Drivane: 1",
-                                            "Drivane: 0"}));
+    EXPECT_EQ(titles, (std::vector<QString>{"Drivane: 5", "Drivane: 4", "Drivane: 3", "Drivane: 2",
+                                            "Drivane: 1", "Drivane: 0"}));
     EXPECT_FALSE(f.IsClosed());
     f.CloseTimer->Tick();  // the seventh tick, N + 2 seconds after the start of the countdown
     EXPECT_TRUE(f.IsClosed());

@@ -11,6 +11,8 @@
 #include "platform/Paths.h"
 #include "settings/DateTime.h"
 #include "support/TempHome.h"
+#include "tray/NotifyIcon.h"
+#include "tray/TrayHost.h"
 #include "ui/TForm1.h"
 #include "wallpaper/ActiveDesktop.h"
 #include "wallpaper/DesktopWallpaper.h"
@@ -21,6 +23,21 @@ class FakeClock final : public Clock {
 public:
     QDateTime Now() const override { return now; }
     QDateTime now{QDate(2024, 12, 14), QTime(20, 5, 0)};
+};
+
+// A tray that is there or not, as the test says, and shows nothing.
+class FakeTrayHost final : public TrayHost {
+public:
+    explicit FakeTrayHost(const bool& available) : available_(available) {}
+    void Show(const QIcon&, const QString&) override { shown = true; }
+    void Hide() override { shown = false; }
+    void SetIcon(const QIcon&) override {}
+    void SetTip(const QString&) override {}
+    bool Available() const override { return available_; }
+    bool shown = false;
+
+private:
+    const bool& available_;
 };
 
 // Records what the window asks of the desktop, in order.
@@ -63,10 +80,16 @@ public:
     using TForm1::TForm1;
     void ChangeWallpaperRandomly() override {
         ++changes;
-        LastChangeTime = DateTimeFromQDateTime(clock->Now());
+        if (realChange) {
+            TForm1::ChangeWallpaperRandomly();
+        } else {
+            LastChangeTime = DateTimeFromQDateTime(clock->Now());
+        }
     }
     const FakeClock* clock = nullptr;
     int changes = 0;
+    // Off: a change only counts and stamps the time; on: the real scan, pick and apply run.
+    bool realChange = false;
 };
 
 // A throwaway HOME, a fake clock and desktop, recorded message boxes, and a window created on demand.
@@ -86,6 +109,7 @@ protected:
     TestForm& Start() {
         form = std::make_unique<TestForm>(FormServices{clock, desktop, desktop});
         form->clock = &clock;
+        form->NotifyIcon1->SetTrayHost(std::make_unique<FakeTrayHost>(trayAvailable));
         form->DoCreate();
         return *form;
     }
@@ -94,6 +118,7 @@ protected:
     FakeClock clock;
     RecordingDesktop desktop;
     RecordingPresenter presenter;
+    bool trayAvailable = true;
     std::unique_ptr<TestForm> form;
 };
 

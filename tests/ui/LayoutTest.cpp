@@ -57,11 +57,11 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
         menu.emplace_back(item->objectName(), item->isSeparator() ? "-" : item->text());
     }
     EXPECT_EQ(menu, (std::vector<std::pair<QString, QString>>{{"ChangeWallpaper1", "Change Wallpaper"},
-                                                             {"ChooseImage1", "ChooseImage"},
-                                                             {"CloseDrivane1", "-"},
-                                                             {"N1", "Close Drivane"},
-                                                             {"N2", "-"},
-                                                             {"AboutDrivane1", "About Drivane"}}));
+                                                              {"ChooseImage1", "ChooseImage"},
+                                                              {"CloseDrivane1", "-"},
+                                                              {"N1", "Close Drivane"},
+                                                              {"N2", "-"},
+                                                              {"AboutDrivane1", "About Drivane"}}));
     EXPECT_FALSE(f.AboutDrivane1->icon().isNull());
 }
 
@@ -106,10 +106,10 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
 
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
     TestForm& f = Start();
-    const std::vector<QWidget*> expected = {f.CheckListBox1, f.BtnAddDir, f.BtnDelDir, f.Tiled, f.Stretched,
-                                            f.autoclose, f.CloseTime, f.AutoChange, f.TimedChange, f.ChangeTime,
-                                            f.UseActiveDeskTop, f.bmpfile, f.giffile, f.jpgfile, f.Button2,
-                                            f.Button3, f.Button1};
+    const std::vector<QWidget*> expected = {
+        f.CheckListBox1, f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,
+        f.CloseTime,     f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.bmpfile,
+        f.giffile,       f.jpgfile,    f.Button2,     f.Button3,    f.Button1};
     std::vector<QWidget*> order;
     QWidget* w = f.CheckListBox1;
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard, w = w->nextInFocusChain()) {

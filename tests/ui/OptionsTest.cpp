@@ -46,8 +46,8 @@ TEST_F(OptionsTest, CloseTimeFieldWritesEveryNonEmptyTextLimited) {
         }
     };
     const Step steps[] = {
-        {"empty", "<none>", ""},     {"4", "4", "4"},   {"5", "45", "45"},  {"empty", "45", ""},
-        {"1", "2", "2"},             {"empty", "2", ""}, {"paste 100", "60", "60"},
+        {"empty", "<none>", ""}, {"4", "4", "4"},    {"5", "45", "45"},         {"empty", "45", ""},
+        {"1", "2", "2"},         {"empty", "2", ""}, {"paste 100", "60", "60"},
     };
     for (const Step& step : steps) {
         type(step.action);

@@ -45,7 +45,8 @@ TEST_F(StartupTest, FirstStartWithoutSettingsLeavesOnlyStretchOff) {
     EXPECT_EQ(f.CloseTime->Value(), 30);
     EXPECT_EQ(f.imglabel->text(), "N/A.");
     EXPECT_EQ(f.LastImgLabel->text(), "N/A.");
-    EXPECT_EQ(f.TimeLabel->text(), RegionalFormats::System().FormatTimeLabel(DateTimeFromQDateTime(clock.now)));
+    EXPECT_EQ(f.TimeLabel->text(),
+              RegionalFormats::System().FormatTimeLabel(DateTimeFromQDateTime(clock.now)));
     EXPECT_EQ(f.LastChangeTime, DateTimeFromQDateTime(clock.now));
     EXPECT_EQ(f.CheckListBox1->Count(), 0);
     EXPECT_EQ(f.HighestDirNumber, -1);
@@ -71,7 +72,9 @@ struct LoadCase {
     const char* fileAfter;  // whole file after start-up
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LoadOptionTest : public FormTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -144,6 +147,16 @@ TEST_F(StartupTest, TimedChangeAloneEndsInTheTrayAndAutoCloseMinimises) {
     f.show();
     QTest::qWait(10);
     EXPECT_FALSE(f.isVisible());
+
+    // Without a tray the window stays minimised with its taskbar entry: hidden, it could not come back.
+    form.reset();
+    trayAvailable = false;
+    TestForm& noTray = Start();
+    noTray.show();
+    QTest::qWait(10);
+    EXPECT_TRUE(noTray.isVisible());
+    EXPECT_TRUE(noTray.isMinimized());
+    trayAvailable = true;
 
     form.reset();
     WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCLOSE=1\n");

@@ -12,7 +12,9 @@ namespace drivane {
 
 namespace {
 
-int ScaledValue(int value, double scale) { return static_cast<int>(std::lround(value * scale)); }
+int ScaledValue(int value, double scale) {
+    return static_cast<int>(std::lround(value * scale));
+}
 
 // One axis of the anchoring rule: start and length of the control along it.
 std::pair<int, int> ArrangeAxis(int start, int length, bool nearEdge, bool farEdge, int designParent,
@@ -86,7 +88,9 @@ QRect AnchorLayout::Scaled(QRect bounds) const {
             ScaledValue(bounds.width(), scale_), ScaledValue(bounds.height(), scale_)};
 }
 
-void AnchorLayout::addItem(QLayoutItem* item) { items_.push_back({item, item->geometry(), akLeft | akTop, false}); }
+void AnchorLayout::addItem(QLayoutItem* item) {
+    items_.push_back({item, item->geometry(), akLeft | akTop, false});
+}
 
 QLayoutItem* AnchorLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)].item : nullptr;
@@ -118,7 +122,8 @@ void AnchorLayout::setGeometry(const QRect& rect) {
             if (entry.autoSize) {
                 bounds.setWidth(widget->sizeHint().width());
             }
-            widget->setGeometry(Arrange(bounds, entry.anchors, minimumSize(), rect.size()).translated(rect.topLeft()));
+            widget->setGeometry(
+                Arrange(bounds, entry.anchors, minimumSize(), rect.size()).translated(rect.topLeft()));
         }
     }
 }

@@ -44,7 +44,9 @@ int TCheckListBox::Add(const QString& text) {
     return low;
 }
 
-void TCheckListBox::Delete(int index) { delete takeItem(index); }
+void TCheckListBox::Delete(int index) {
+    delete takeItem(index);
+}
 
 void TCheckListBox::Clear() {
     settingFromCode_ = true;

@@ -41,7 +41,7 @@ void TDirectoryListBox::Fill() {
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     QStringList chain;
-    for (QDir dir(directory_);; ) {
+    for (QDir dir(directory_);;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp()) {
             break;
@@ -59,7 +59,8 @@ void TDirectoryListBox::Fill() {
         QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& child : children) {
         auto* item = new QListWidgetItem(closed, QString(depth * 2, QChar(' ')) + child, this);
-        item->setData(kPathRole, QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
+        item->setData(kPathRole,
+                      QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
     }
 }
 

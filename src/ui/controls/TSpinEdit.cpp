@@ -13,8 +13,12 @@
 namespace drivane {
 
 TSpinEdit::TSpinEdit(int minValue, int maxValue, int value, QWidget* parent)
-    : QWidget(parent), minValue_(minValue), maxValue_(maxValue), edit_(new QLineEdit(this)),
-      up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    : QWidget(parent),
+      minValue_(minValue),
+      maxValue_(maxValue),
+      edit_(new QLineEdit(this)),
+      up_(new QToolButton(this)),
+      down_(new QToolButton(this)) {
     edit_->setText(QString::number(std::clamp(value, minValue_, maxValue_)));
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
@@ -50,9 +54,13 @@ int TSpinEdit::Value() const {
     return number.value_or(minValue_);
 }
 
-void TSpinEdit::SetValue(int value) { SetText(QString::number(std::clamp(value, minValue_, maxValue_))); }
+void TSpinEdit::SetValue(int value) {
+    SetText(QString::number(std::clamp(value, minValue_, maxValue_)));
+}
 
-QString TSpinEdit::Text() const { return edit_->text(); }
+QString TSpinEdit::Text() const {
+    return edit_->text();
+}
 
 void TSpinEdit::SetText(const QString& text) {
     if (text == edit_->text()) {
@@ -78,7 +86,8 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
         }
         // Only digits and signs may be typed; pasted text is taken as it is and read by Value().
         const QString typed = key->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint() && key->modifiers().testFlag(Qt::ControlModifier) == false) {
+        if (!typed.isEmpty() && typed.at(0).isPrint() &&
+            key->modifiers().testFlag(Qt::ControlModifier) == false) {
             const QChar c = typed.at(0);
             if (!c.isDigit() && c != QChar('+') && c != QChar('-')) {
                 return true;

@@ -1,0 +1,82 @@
+// The main job: a random change from the listed directories, choosing one picture, and applying it.
+#include <QLabel>
+
+#include "library/Random.h"
+#include "library/RandomPick.h"
+#include "platform/Paths.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
+#include "ui/TForm1.h"
+#include "ui/TOpenPictureDialog.h"
+#include "ui/controls/TCheckBox.h"
+#include "ui/controls/TCheckListBox.h"
+#include "ui/controls/TDirectoryListBox.h"
+#include "ui/controls/TFileList.h"
+#include "wallpaper/PictureFilter.h"
+
+namespace drivane {
+
+namespace {
+
+// Stands for a missing current image; holds no separator, so it equals no candidate path.
+constexpr std::string_view kNoCurrentImage = "NOFILE";
+
+}  // namespace
+
+void TForm1::ChangeWallpaperRandomly() {
+    const std::string current = IniFile(paths::SettingsFilePath())
+                                    .ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
+    Randomize();
+    FileList->Clear();
+    for (int i = 0; i < CheckListBox1->Count(); ++i) {
+        std::string directory = CheckListBox1->Item(i).toUtf8().toStdString();
+        if (!directory.empty() && directory.back() == paths::kSeparator) {
+            directory.pop_back();
+        }
+        ScanDirectory(directory, CheckListBox1->Checked(i), *this);
+    }
+    const int chosen = PickCandidate(FileList->Items(), current, RandomInt);
+    if (chosen >= 0) {
+        ApplyWallpaper(FileList->Items()[static_cast<std::size_t>(chosen)]);
+    }
+}
+
+bool TForm1::IsBmpEnabled() const {
+    return bmpfile->Checked();
+}
+bool TForm1::IsJpgEnabled() const {
+    return jpgfile->Checked();
+}
+bool TForm1::IsGifEnabled() const {
+    return giffile->Checked();
+}
+void TForm1::AddCandidate(const std::string& path) {
+    FileList->Add(path);
+}
+
+void TForm1::ApplyWallpaper(const std::string& path) {
+    drivane::ApplyWallpaper(path, *this, {services_.desktop, services_.activeDesktop, services_.clock});
+}
+
+void TForm1::SetImageLabels(const QString& current, const QString& previous) {
+    imglabel->setText(current);
+    LastImgLabel->setText(previous);
+}
+
+void TForm1::SetTimeLabel(const QString& text) {
+    TimeLabel->setText(text);
+}
+
+void TForm1::Button3Click() {
+    const PictureFilter filter =
+        ChoosePictureFilter(bmpfile->Checked(), giffile->Checked(), jpgfile->Checked());
+    OpenPictureDialog1->Filter = filter.filter;
+    OpenPictureDialog1->FilterIndex = filter.firstEntry;
+    OpenPictureDialog1->FileName.clear();
+    OpenPictureDialog1->InitialDir = DirectoryListBox1->Directory();
+    if (OpenPictureDialog1->Execute(this)) {
+        ApplyWallpaper(OpenPictureDialog1->FileName.toUtf8().toStdString());
+    }
+}
+
+}  // namespace drivane

@@ -1,0 +1,135 @@
+// Editing the directory list: the view switch, adding, removing, and the nesting rules of check marks.
+#include <QPushButton>
+
+#include "app/Application.h"
+#include "library/DirectoryNumbers.h"
+#include "library/Subdirectory.h"
+#include "platform/Paths.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
+#include "ui/TForm1.h"
+#include "ui/controls/TCheckListBox.h"
+#include "ui/controls/TDirectoryListBox.h"
+#include "ui/controls/TDriveComboBox.h"
+
+namespace drivane {
+
+namespace {
+
+std::string Bytes(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+}  // namespace
+
+void TForm1::BtnAddDirClick() {
+    ShowDirectoryList(!DirectoryListShown);
+}
+
+void TForm1::ShowDirectoryList(bool value) {
+    DirectoryListShown = value;
+    for (QWidget* listView : {static_cast<QWidget*>(CheckListBox1), static_cast<QWidget*>(BtnDelDir)}) {
+        listView->setVisible(value);
+        listView->setEnabled(value);
+    }
+    for (QWidget* browseView : {static_cast<QWidget*>(DirectoryListBox1),
+                                static_cast<QWidget*>(DriveComboBox1), static_cast<QWidget*>(AddDir)}) {
+        browseView->setVisible(!value);
+        browseView->setEnabled(!value);
+    }
+    BtnAddDir->setText(value ? QStringLiteral("Add Directories") : QStringLiteral("View Directories"));
+    BtnAddDir->setToolTip(value ? QStringLiteral("Add Directories to list")
+                                : QStringLiteral("View Directories List"));
+}
+
+int TForm1::FindSubdirectoryEntry(int index) const {
+    if (index < 0) {
+        return -1;
+    }
+    const std::string parent = Bytes(CheckListBox1->Item(index));
+    int found = -1;
+    for (int j = 0; j < CheckListBox1->Count(); ++j) {
+        if (IsSubdirectoryOf(Bytes(CheckListBox1->Item(j)), parent)) {
+            found = j;
+        }
+    }
+    return found;
+}
+
+int TForm1::FindParentEntry(int index) const {
+    if (index < 0) {
+        return -1;
+    }
+    const std::string path = Bytes(CheckListBox1->Item(index));
+    int found = -1;
+    for (int j = 0; j < CheckListBox1->Count(); ++j) {
+        if (IsSubdirectoryOf(path, Bytes(CheckListBox1->Item(j)))) {
+            found = j;
+        }
+    }
+    return found;
+}
+
+// Adds the directory opened in the browser. A checked parent loses its check mark, so that no directory's
+// pictures reach a change twice.
+void TForm1::DirectoryListBox1DblClick() {
+    IniFile settings(paths::SettingsFilePath());
+    const QString directory = DirectoryListBox1->Directory();
+    for (int i = 0; i < CheckListBox1->Count(); ++i) {
+        if (CheckListBox1->Item(i) == directory) {
+            return;
+        }
+    }
+    const int number = ++HighestDirNumber;
+    const std::string key = DirectoryKeyName(number);
+    settings.WriteString(keys::kDirectories, key, Bytes(directory));
+    settings.WriteBool(keys::kChecked, key, false);
+    const int index = CheckListBox1->Add(directory);
+    const int parent = FindParentEntry(index);
+    if (parent != -1 && CheckListBox1->Checked(parent)) {
+        CheckListBox1->SetChecked(parent, false);
+        const int parentNumber =
+            FindDirectoryNumber(paths::SettingsFilePath(), Bytes(CheckListBox1->Item(parent)));
+        if (parentNumber != -1) {
+            settings.WriteBool(keys::kChecked, DirectoryKeyName(parentNumber), false);
+        }
+        Application().ShowMessage(QStringLiteral(
+            "This Directory is a subdirectory of one checked directory in the list, it has been unchecked"));
+    }
+}
+
+void TForm1::BtnDelDirClick() {
+    const int selected = CheckListBox1->ItemIndex();
+    if (selected < 0) {
+        return;
+    }
+    const int number = FindDirectoryNumber(paths::SettingsFilePath(), Bytes(CheckListBox1->Item(selected)));
+    CheckListBox1->Delete(selected);
+    IniFile settings(paths::SettingsFilePath());
+    if (number != -1) {
+        settings.DeleteKey(keys::kDirectories, DirectoryKeyName(number));
+        settings.DeleteKey(keys::kChecked, DirectoryKeyName(number));
+    }
+}
+
+// A check mark is refused for an entry with other entries below it.
+void TForm1::CheckListBox1ClickCheck() {
+    IniFile settings(paths::SettingsFilePath());
+    const int index = CheckListBox1->ItemIndex();
+    if (index < 0) {
+        return;
+    }
+    const int number = FindDirectoryNumber(paths::SettingsFilePath(), Bytes(CheckListBox1->Item(index)));
+    if (number == -1) {
+        CheckListBox1->Delete(index);
+        return;
+    }
+    if (CheckListBox1->Checked(index) && FindSubdirectoryEntry(index) != -1) {
+        CheckListBox1->SetChecked(index, false);
+        Application().ShowMessage(QStringLiteral(
+            "One or more Subdirectories of this Directory are in the list, remove them first"));
+    }
+    settings.WriteBool(keys::kChecked, DirectoryKeyName(number), CheckListBox1->Checked(index));
+}
+
+}  // namespace drivane

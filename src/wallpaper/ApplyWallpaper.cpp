@@ -1,0 +1,98 @@
+#include "wallpaper/ApplyWallpaper.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "settings/IniDateTime.h"
+#include "settings/IniFile.h"
+#include "settings/RegionalFormats.h"
+#include "settings/SettingsKeys.h"
+#include "wallpaper/convert/PictureConverter.h"
+
+namespace drivane {
+
+namespace {
+
+std::optional<PictureType> TypeOf(const std::string& path) {
+    const std::string extension = paths::Extension(path);
+    std::string upper;
+    for (const char c : extension) {
+        upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    if (upper == ".BMP") {
+        return PictureType::Bmp;
+    }
+    if (upper == ".JPG") {
+        return PictureType::Jpeg;
+    }
+    if (upper == ".GIF") {
+        return PictureType::Gif;
+    }
+    return std::nullopt;
+}
+
+// Converts into a fresh file beside the converted bitmap and renames it over the old one when complete.
+void ConvertIntoPlace(const std::string& source, PictureType type, const std::string& bitmap) {
+    const std::filesystem::path folder = std::filesystem::path(bitmap).parent_path();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string temporary = bitmap + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        throw Exception("Cannot create file " + bitmap);
+    }
+    close(fd);
+    temporary = name.data();
+    try {
+        ConvertPicture(source, type, temporary);
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+    if (std::rename(temporary.c_str(), bitmap.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw Exception("Cannot create file " + bitmap);
+    }
+}
+
+}  // namespace
+
+void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services) {
+    const std::optional<PictureType> type = TypeOf(path);
+    if (!type) {
+        throw Exception("Cannot use " + path +
+                        " as wallpaper: only .bmp, .jpg and .gif pictures can be used");
+    }
+    const std::string bitmap = paths::ConvertedBitmapPath();
+    IniFile settings(paths::SettingsFilePath());
+    using namespace keys;
+    const std::string previous = settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault);
+    settings.WriteString(kDrivane, kLastFile.name, previous);
+    settings.WriteString(kDrivane, kActualFile.name, path);
+    target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
+
+    ConvertIntoPlace(path, *type, bitmap);
+
+    services.desktop.SetWallpaperFile(bitmap);
+    services.desktop.SetWallpaperTile(settings.ReadBool(kDrivane, kTile.name, false));
+    services.desktop.SetWallpaperStretch(settings.ReadBool(kDrivane, kStretch.name, true));
+    services.desktop.RefreshDesktopWallpaper();
+    const TDateTime now = DateTimeFromQDateTime(services.clock.Now());
+    target.SetLastChangeTime(now);
+    const RegionalFormats formats = RegionalFormats::System();
+    WriteDateTime(settings, kDrivane, kLastChanged, now, formats);
+    target.SetTimeLabel(formats.FormatTimeLabel(now));
+    services.activeDesktop.ActiveDesktopSetWallpaper();
+}
+
+}  // namespace drivane

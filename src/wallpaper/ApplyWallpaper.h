@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+#include "platform/Clock.h"
+#include "settings/DateTime.h"
+#include "wallpaper/ActiveDesktop.h"
+#include "wallpaper/DesktopWallpaper.h"
+
+namespace drivane {
+
+// What a change writes back to the main window.
+class ApplyTarget {
+public:
+    virtual ~ApplyTarget() = default;
+    virtual void SetImageLabels(const QString& current, const QString& previous) = 0;
+    virtual void SetTimeLabel(const QString& text) = 0;
+    virtual void SetLastChangeTime(TDateTime value) = 0;
+};
+
+struct ApplyServices {
+    DesktopWallpaper& desktop;
+    ActiveDesktop& activeDesktop;
+    const Clock& clock;
+};
+
+// Makes the picture at `path` the wallpaper: records it as the current image (the old one becomes the
+// previous image) in the settings file and on the labels, converts it into the converted wallpaper bitmap,
+// hands that to the desktop with the tile and stretch options of the settings file, stamps the time of the
+// change, and finally hands it to the Active Desktop step.
+//
+// A path that is not a .bmp, .jpg or .gif picture is refused before anything is written. The bitmap is
+// converted beside the old one and replaces it only when complete, so a damaged picture leaves the
+// previous wallpaper in place (the current-image keys and labels, written first, stay as written).
+void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services);
+
+}  // namespace drivane

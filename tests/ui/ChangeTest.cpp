@@ -1,0 +1,129 @@
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <filesystem>
+#include <set>
+
+#include "settings/IniFile.h"
+#include "support/Pictures.h"
+#include "ui/FormFixture.h"
+#include "ui/TOpenPictureDialog.h"
+#include "ui/controls/TCheckBox.h"
+#include "ui/controls/TDirectoryListBox.h"
+#include "ui/controls/TFileList.h"
+
+namespace drivane::test {
+namespace {
+
+class ChangeTest : public FormTest {
+protected:
+    std::string Picture(const std::string& relative, Qt::GlobalColor colour) {
+        const std::string path = home.file(relative);
+        EXPECT_TRUE(WritePicture(path, 32, 24, colour)) << path;
+        return path;
+    }
+    std::string Key(const char* key) { return IniFile(SettingsPath()).ReadString("DRIVANE", key, "<none>"); }
+};
+
+TEST_F(ChangeTest, ChangeFromTheListedFoldersAppliesAnotherPicture) {
+    const std::string a = Picture("pics/a.jpg", Qt::red);
+    const std::string b = Picture("pics/sub/b.gif", Qt::green);
+    const std::string c = Picture("pics/c.bmp", Qt::blue);
+    Picture("pics/.hidden.jpg", Qt::black);
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nACTUALFILE=" + a + "\n[DIRECTORIES]\nDIR0=" + home.file("pics") +
+                  "\n[CHECKED]\nDIR0=1\n");
+    TestForm& f = Start();
+    f.realChange = true;
+
+    std::set<std::string> applied;
+    for (int i = 0; i < 12; ++i) {
+        const std::string before = Key("ACTUALFILE");
+        f.Button2->click();
+        const std::string now = Key("ACTUALFILE");
+        EXPECT_NE(now, before) << "the current picture is never picked while another exists";
+        EXPECT_EQ(Key("LASTFILE"), before);
+        applied.insert(now);
+    }
+    EXPECT_EQ(applied, (std::set<std::string>{a, b, c}));
+    EXPECT_EQ(f.FileList->Count(), 3);
+    EXPECT_TRUE(presenter.errors.empty());
+    const QImage bitmap(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP");
+    EXPECT_EQ(bitmap.size(), QSize(32, 24));
+    EXPECT_EQ(f.imglabel->text(), QString::fromStdString(Key("ACTUALFILE")));
+}
+
+TEST_F(ChangeTest, NothingToPickChangesNothing) {
+    Picture("pics/a.jpg", Qt::red);
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nDOJPG=0\n[DIRECTORIES]\nDIR0=" + home.file("pics") +
+                  "\nDIR1=" + home.file("pics") + "\n");
+    TestForm& f = Start();
+    f.realChange = true;
+    const std::string before = Settings();
+    desktop.calls.clear();
+    f.Button2->click();
+    EXPECT_EQ(Settings(), before);
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_TRUE(presenter.errors.empty());
+    EXPECT_FALSE(std::filesystem::exists(paths::ConvertedBitmapPath()));
+}
+
+TEST_F(ChangeTest, FolderListedTwiceHoldingOnlyTheCurrentPicture) {
+    const std::string a = Picture("pics/a.jpg", Qt::red);
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nACTUALFILE=" + a + "\n[DIRECTORIES]\nDIR0=" + home.file("pics") +
+                  "\nDIR1=" + home.file("pics") + "\n");
+    TestForm& f = Start();
+    f.realChange = true;
+    f.Button2->click();
+    EXPECT_EQ(f.FileList->Items(), (std::vector<std::string>{a, a}));
+    EXPECT_EQ(Key("ACTUALFILE"), a);
+    EXPECT_EQ(Key("LASTFILE"), a);
+}
+
+TEST_F(ChangeTest, DamagedPictureIsReportedAndTheNextChangeTriesAgain) {
+    const std::string bad = home.file("pics/bad.jpg");
+    WriteBytes(bad, "not a picture");
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n[DIRECTORIES]\nDIR0=" + home.file("pics") + "\n");
+    TestForm& f = Start();
+    f.realChange = true;
+    f.Button2->click();
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors[0].contains(QString::fromStdString(bad)))
+        << presenter.errors[0].toStdString();
+    EXPECT_EQ(f.LastChangeTime, DateTimeFromQDateTime(clock.now))
+        << "start-up time, not stamped by the failure";
+}
+
+TEST_F(ChangeTest, ChooseImageUsesTheFilterOfTheEnabledTypesAndTheBrowsersFolder) {
+    const std::string picked = Picture("pics/chosen.gif", Qt::yellow);
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nDOBMP=0\n");
+    TestForm& f = Start();
+    f.DirectoryListBox1->SetDirectory(home.path());
+    f.OpenPictureDialog1->FileName = QStringLiteral("left over");
+    struct Seen {
+        QString filter, initialDir, fileName, title;
+        int index = 0;
+    } seen;
+    bool confirm = false;
+    f.OpenPictureDialog1->Runner = [&](TOpenPictureDialog& dialog, QWidget*) {
+        seen = {dialog.Filter, dialog.InitialDir, dialog.FileName, dialog.Title, dialog.FilterIndex};
+        dialog.FileName = QString::fromStdString(picked);
+        return confirm;
+    };
+
+    f.Button3->click();  // cancelled
+    EXPECT_EQ(Key("ACTUALFILE"), "<none>");
+    EXPECT_TRUE(seen.filter.contains("Selected (*.gif;*.jpg)"));
+    EXPECT_EQ(seen.index, 2);
+    EXPECT_EQ(seen.initialDir, home.path());
+    EXPECT_EQ(seen.fileName, "");
+    EXPECT_EQ(seen.title, "Seleccionar Fondo De Pantalla");
+
+    confirm = true;
+    f.ChooseImage1->trigger();
+    EXPECT_EQ(Key("ACTUALFILE"), picked);
+    EXPECT_EQ(QImage(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP").size(), QSize(32, 24));
+}
+
+}  // namespace
+}  // namespace drivane::test

@@ -1,0 +1,161 @@
+#include <QPushButton>
+#include <QTest>
+
+#include "settings/IniFile.h"
+#include "ui/FormFixture.h"
+#include "ui/controls/TCheckListBox.h"
+#include "ui/controls/TDirectoryListBox.h"
+
+namespace drivane::test {
+namespace {
+
+class DirectoriesTest : public FormTest {
+protected:
+    void SetUp() override {
+        for (const char* dir : {"Pics/Cats/Small", "Pics2", "Music"}) {
+            WriteBytes(home.file(dir) + "/.keep", "");
+        }
+        Start();
+        form->BtnAddDir->click();  // to the browser
+    }
+    std::string Dir(const char* relative) const { return home.file(relative); }
+    void Add(const std::string& directory) {
+        form->DirectoryListBox1->SetDirectory(QString::fromStdString(directory));
+        form->AddDir->click();
+    }
+    int IndexOf(const std::string& directory) const {
+        for (int i = 0; i < form->CheckListBox1->Count(); ++i) {
+            if (form->CheckListBox1->Item(i) == QString::fromStdString(directory)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // The user ticks or unticks the entry's box.
+    void Tick(const std::string& directory, bool checked) {
+        form->CheckListBox1->item(IndexOf(directory))->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    bool Checked(const std::string& directory) const {
+        return form->CheckListBox1->Checked(IndexOf(directory));
+    }
+    std::string Stored(const char* section, const char* key) {
+        return IniFile(SettingsPath()).ReadString(section, key, "<none>");
+    }
+};
+
+TEST_F(DirectoriesTest, NumbersAreHandedOutOnceAndBothKeysGoWithAnEntry) {
+    Add(Dir("Pics"));
+    Add(Dir("Music"));
+    EXPECT_EQ(Stored("DIRECTORIES", "DIR0"), Dir("Pics"));
+    EXPECT_EQ(Stored("CHECKED", "DIR0"), "0");
+    EXPECT_EQ(Stored("DIRECTORIES", "DIR1"), Dir("Music"));
+
+    form->CheckListBox1->SetItemIndex(IndexOf(Dir("Music")));
+    form->BtnDelDir->click();  // hidden in the browser view: switch back first
+    EXPECT_NE(IndexOf(Dir("Music")), -1) << "a hidden button does nothing";
+    form->BtnAddDir->click();
+    form->BtnDelDir->click();
+    EXPECT_EQ(IndexOf(Dir("Music")), -1);
+    EXPECT_EQ(Stored("DIRECTORIES", "DIR1"), "<none>");
+    EXPECT_EQ(Stored("CHECKED", "DIR1"), "<none>");
+
+    form->BtnAddDir->click();
+    Add(Dir("Pics2"));
+    EXPECT_EQ(Stored("DIRECTORIES", "DIR2"), Dir("Pics2"));
+    EXPECT_EQ(form->HighestDirNumber, 2);
+
+    form->CheckListBox1->SetItemIndex(-1);
+    form->BtnAddDir->click();
+    form->BtnDelDir->click();  // nothing selected: nothing happens
+    EXPECT_EQ(form->CheckListBox1->Count(), 2);
+    EXPECT_TRUE(presenter.notices.empty());
+}
+
+TEST_F(DirectoriesTest, SameTextIsNotAddedTwiceButAnotherCaseIs) {
+    WriteBytes(home.file("pics") + "/.keep", "");
+    Add(Dir("Pics"));
+    Add(Dir("Pics"));
+    Add(Dir("pics"));
+    EXPECT_EQ(form->CheckListBox1->Count(), 2);
+    EXPECT_EQ(form->HighestDirNumber, 1);
+}
+
+TEST_F(DirectoriesTest, AddingBelowACheckedParentUnchecksTheNearestParent) {
+    Add("/");
+    Add(Dir("Pics"));
+    Tick(Dir("Pics"), true);
+    ASSERT_TRUE(Checked(Dir("Pics")));
+    EXPECT_EQ(Stored("CHECKED", "DIR1"), "1");
+
+    Add(Dir("Pics2"));  // a sibling whose name merely starts alike
+    EXPECT_TRUE(presenter.notices.empty());
+    EXPECT_TRUE(Checked(Dir("Pics")));
+
+    Add(Dir("Pics/Cats"));
+    EXPECT_FALSE(Checked(Dir("Pics")));
+    EXPECT_FALSE(Checked(Dir("Pics/Cats")));
+    EXPECT_EQ(Stored("CHECKED", "DIR1"), "0");
+    EXPECT_EQ(
+        presenter.notices,
+        std::vector<QString>{"This Directory is a subdirectory of one checked directory in the list, it has "
+                             "been unchecked"});
+    EXPECT_EQ(presenter.captions.back(), "Drivane");
+
+    Add(Dir("Pics/Cats/Small"));  // below unchecked parents: no message
+    EXPECT_EQ(presenter.notices.size(), 1u);
+}
+
+TEST_F(DirectoriesTest, ACheckMarkIsRefusedWhileSubdirectoriesAreListed) {
+    Add("/");
+    Add(Dir("Pics"));
+    Add(Dir("Pics/Cats"));
+    Tick(Dir("Pics"), true);
+    EXPECT_FALSE(Checked(Dir("Pics")));
+    EXPECT_EQ(Stored("CHECKED", "DIR1"), "0");
+    EXPECT_EQ(presenter.notices,
+              std::vector<QString>{
+                  "One or more Subdirectories of this Directory are in the list, remove them first"});
+
+    Tick("/", true);  // the root has every other directory below it
+    EXPECT_FALSE(Checked("/"));
+    EXPECT_EQ(presenter.notices.size(), 2u);
+
+    Tick(Dir("Pics/Cats"), true);  // its parent carries no check mark: accepted
+    EXPECT_TRUE(Checked(Dir("Pics/Cats")));
+    EXPECT_EQ(Stored("CHECKED", "DIR2"), "1");
+    Tick(Dir("Pics/Cats"), false);
+    EXPECT_EQ(Stored("CHECKED", "DIR2"), "0");
+
+    Add(Dir("Music"));
+    Tick(Dir("Music"), true);
+    form->CheckListBox1->SetItemIndex(IndexOf(Dir("Pics/Cats")));
+    form->BtnAddDir->click();
+    form->BtnDelDir->click();
+    EXPECT_TRUE(Checked(Dir("Music")));
+    Tick(Dir("Pics"), true);  // nothing below it any more
+    EXPECT_TRUE(Checked(Dir("Pics")));
+}
+
+TEST_F(DirectoriesTest, AnEntryTheSettingsNoLongerHoldIsDroppedWhenTicked) {
+    Add(Dir("Pics"));
+    IniFile(SettingsPath()).DeleteKey("DIRECTORIES", "DIR0");
+    Tick(Dir("Pics"), true);
+    EXPECT_EQ(form->CheckListBox1->Count(), 0);
+    EXPECT_TRUE(presenter.notices.empty());
+    EXPECT_EQ(Stored("CHECKED", "DIR0"), "0");
+}
+
+TEST_F(DirectoriesTest, ViewSwitchTogglesControlsAndCaptions) {
+    EXPECT_FALSE(form->DirectoryListShown);
+    EXPECT_TRUE(form->DirectoryListBox1->isVisibleTo(form.get()) && form->DirectoryListBox1->isEnabled());
+    EXPECT_FALSE(form->CheckListBox1->isVisibleTo(form.get()) || form->CheckListBox1->isEnabled());
+    form->BtnAddDir->click();
+    EXPECT_TRUE(form->DirectoryListShown);
+    EXPECT_EQ(form->BtnAddDir->text(), "Add Directories");
+    EXPECT_EQ(form->BtnAddDir->toolTip(), "Add Directories to list");
+    EXPECT_TRUE(form->CheckListBox1->isVisibleTo(form.get()) && form->BtnDelDir->isEnabled());
+    EXPECT_FALSE(form->AddDir->isVisibleTo(form.get()) || form->AddDir->isEnabled());
+}
+
+}  // namespace
+}  // namespace drivane::test
