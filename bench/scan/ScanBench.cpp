@@ -45,7 +45,7 @@ void MakeTree(const fs::path& root) {
         }
         const bool hidden = random() % 50 == 0;
         fs::path folder =
-            folders[parent] / ((hidden ? "." : "") + std::string("d") + std::to_string(folders.size()));
+            folders[parent] / (std::string(hidden ? ".d" : "d") + std::to_string(folders.size()));
         fs::create_directory(folder);
         folders.push_back(folder);
         depth.push_back(depth[parent] + 1);
@@ -59,8 +59,10 @@ void MakeTree(const fs::path& root) {
                           : roll < 95 ? extensions[3]
                                       : extensions[4];
         const bool hidden = random() % 50 == 0;
-        const fs::path file = folders[random() % folders.size()] /
-                              ((hidden ? "." : "") + std::string("f") + std::to_string(i) + ext);
+        std::string name = hidden ? ".f" : "f";
+        name += std::to_string(i);
+        name += ext;
+        const fs::path file = folders[random() % folders.size()] / name;
         std::ofstream(file).put('x');
     }
 }
