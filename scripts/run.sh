@@ -36,6 +36,7 @@ pictures="$scratch/home/Pictures/Drivane samples"
 settings="$scratch/home/.config/drivane/drivane.ini"
 mkdir -p "$scratch/runtime" "$pictures" "$(dirname "$settings")"
 chmod 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR="$scratch/runtime"
 "$samples" "$pictures"
 cat >"$settings" <<INI
 [DRIVANE]
@@ -50,7 +51,7 @@ DIR0=0
 INI
 
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CURRENT_DESKTOP -u DBUS_SESSION_BUS_ADDRESS \
-  HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" "$binary" &
+  HOME="$scratch/home" "$binary" &
 app_pid=$!
 
 window=$(timeout 20 xdotool search --sync --name '^Drivane' | head -n 1)

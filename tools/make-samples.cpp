@@ -40,7 +40,7 @@ QImage Landscape(int width, int height, QColor sky, QColor ground, QColor sun) {
 
 // GIF through giflib: the picture reduced to a 256-colour palette first.
 bool SaveGif(const QImage& picture, const char* path) {
-    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
     std::vector<GifColorType> colours(256);
     for (int i = 0; i < indexed.colorCount() && i < 256; ++i) {
         const QRgb rgb = indexed.color(i);

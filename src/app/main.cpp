@@ -6,8 +6,8 @@
 #include "ui/Pictures.h"
 #include "ui/TAboutBox.h"
 #include "ui/TForm1.h"
-#include "wallpaper/ActiveDesktop.h"
-#include "wallpaper/DesktopWallpaper.h"
+#include "wallpaper/ActiveDesktopSetter.h"
+#include "wallpaper/desktop/LinuxDesktopWallpaper.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,9 +19,9 @@ int main(int argc, char** argv) {
     drivane::Application().SetTitle(QStringLiteral("Drivane"));
 
     drivane::SystemClock clock;
-    drivane::NoDesktopWallpaper desktop;
-    drivane::NoActiveDesktop activeDesktop;
-    drivane::TForm1 form({clock, desktop, activeDesktop});
+    const std::unique_ptr<drivane::DesktopWallpaper> desktop = drivane::MakeLinuxDesktopWallpaper();
+    drivane::ActiveDesktopSetter activeDesktop;
+    drivane::TForm1 form({clock, *desktop, activeDesktop});
     QObject::connect(&form, &drivane::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     form.DoCreate();
     drivane::TAboutBox aboutBox(&form);
