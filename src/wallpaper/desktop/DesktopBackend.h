@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drivane {
+
+// How the picture covers the desktop: tiled from the origin, stretched to each monitor, or centred on each
+// monitor over black.
+enum class WallpaperPlacement { Tile, Stretch, Centre };
+
+// What the session's environment says about the running desktop. Read once per refresh, so that every
+// backend decides on the same facts.
+struct SessionEnvironment {
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    std::string display;         // DISPLAY
+    std::string currentDesktop;  // XDG_CURRENT_DESKTOP: a ":"-separated list of desktop names
+
+    static SessionEnvironment FromProcess();
+
+    bool IsWayland() const { return !waylandDisplay.empty(); }
+    bool HasX11Display() const { return !display.empty(); }
+    // Whether XDG_CURRENT_DESKTOP names `desktop`; the desktop entry rules compare these names ignoring
+    // case.
+    bool NamesDesktop(std::string_view desktop) const;
+};
+
+// One wallpaper change as the backends receive it.
+class WallpaperRequest {
+public:
+    // `linkFolder` is where ChangingPath() makes its links.
+    WallpaperRequest(std::string file, WallpaperPlacement placement, std::string linkFolder)
+        : file_(std::move(file)), placement_(placement), linkFolder_(std::move(linkFolder)) {}
+
+    // The bitmap's path as stored.
+    const std::string& File() const { return file_; }
+    WallpaperPlacement Placement() const { return placement_; }
+
+    // An absolute path to the same bitmap under a name that no earlier change handed out. Desktops that
+    // keep their settings in GSettings do nothing when the picture setting is written with the value it
+    // already holds, and Drivane always rewrites the bitmap at one path; a fresh name makes them load the
+    // new picture. Made on first use (a hard link, or a symbolic link where a hard link is refused),
+    // shared by all backends of this change; the links of earlier changes are removed then. Falls back to
+    // the bitmap's own absolute path when no link can be made.
+    const std::string& ChangingPath();
+
+private:
+    std::string file_;
+    WallpaperPlacement placement_;
+    std::string linkFolder_;
+    std::optional<std::string> changingPath_;
+};
+
+// One desktop that can show a wallpaper. Each desktop's backend lives in its own file.
+class DesktopBackend {
+public:
+    virtual ~DesktopBackend() = default;
+    // A short name, for tests and diagnostics.
+    virtual std::string_view Name() const = 0;
+    // Whether this desktop looks to be running in the session.
+    virtual bool AppliesTo(const SessionEnvironment& environment) const = 0;
+    // Shows the picture; whether the desktop took it. A refusing desktop returns false and never throws.
+    virtual bool Apply(WallpaperRequest& request) = 0;
+};
+
+// The backends of each desktop (one file each).
+std::unique_ptr<DesktopBackend> MakeX11RootBackend();
+std::unique_ptr<DesktopBackend> MakeGnomeBackend();
+std::unique_ptr<DesktopBackend> MakeCinnamonBackend();
+std::unique_ptr<DesktopBackend> MakeMateBackend();
+
+// Every backend Drivane knows, in the order a refresh tries them.
+std::vector<std::unique_ptr<DesktopBackend>> MakeDesktopBackends();
+
+}  // namespace drivane

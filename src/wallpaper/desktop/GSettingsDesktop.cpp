@@ -1,0 +1,143 @@
+#include "wallpaper/desktop/GSettingsDesktop.h"
+
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace drivane {
+
+namespace {
+
+template <typename T, void (*Free)(T*)>
+struct GFree {
+    void operator()(T* p) const { Free(p); }
+};
+void UnrefObject(GObject* object) {
+    g_object_unref(object);
+}
+void FreeChars(gchar* text) {
+    g_free(text);
+}
+using SchemaPtr = std::unique_ptr<GSettingsSchema, GFree<GSettingsSchema, g_settings_schema_unref>>;
+using KeyPtr = std::unique_ptr<GSettingsSchemaKey, GFree<GSettingsSchemaKey, g_settings_schema_key_unref>>;
+using VariantPtr = std::unique_ptr<GVariant, GFree<GVariant, g_variant_unref>>;
+using CharsPtr = std::unique_ptr<gchar, GFree<gchar, FreeChars>>;
+using ObjectPtr = std::unique_ptr<GObject, GFree<GObject, UnrefObject>>;
+
+// The picture-options nick each desktop's background enum gives the three placements.
+const char* OptionsNick(WallpaperPlacement placement) {
+    switch (placement) {
+        case WallpaperPlacement::Tile:
+            return "wallpaper";
+        case WallpaperPlacement::Stretch:
+            return "stretched";
+        case WallpaperPlacement::Centre:
+            break;
+    }
+    return "centered";
+}
+
+// GIO falls back to a memory-only settings backend when the session's (dconf) cannot be loaded; writes
+// then succeed but nothing reaches the desktop, so they do not count as taken.
+bool SettingsAreStored() {
+    const ObjectPtr backend(G_OBJECT(g_settings_backend_get_default()));
+    const char* type = G_OBJECT_TYPE_NAME(backend.get());
+    return std::strcmp(type, "GMemorySettingsBackend") != 0 && std::strcmp(type, "GNullSettingsBackend") != 0;
+}
+
+class GSettingsDesktop final : public DesktopBackend {
+public:
+    GSettingsDesktop(std::string_view name, std::vector<std::string_view> desktops,
+                     GSettingsBackground background)
+        : name_(name), desktops_(std::move(desktops)), background_(std::move(background)) {}
+
+    std::string_view Name() const override { return name_; }
+
+    bool AppliesTo(const SessionEnvironment& environment) const override {
+        for (const std::string_view desktop : desktops_) {
+            if (environment.NamesDesktop(desktop)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Apply(WallpaperRequest& request) override {
+        // g_settings_new aborts the process for a schema that is not installed, so look it up first.
+        GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+        if (source == nullptr) {
+            return false;
+        }
+        const SchemaPtr schema(g_settings_schema_source_lookup(source, background_.schema, TRUE));
+        if (!schema || !SettingsAreStored()) {
+            return false;
+        }
+        const ObjectPtr settings(G_OBJECT(g_settings_new_full(schema.get(), nullptr, nullptr)));
+        auto* const gsettings = G_SETTINGS(settings.get());
+
+        const std::string& path = request.ChangingPath();
+        // g_filename_to_uri percent-encodes the path's bytes, so a "#", "?" or non-UTF-8 byte in a folder
+        // name stays part of the path instead of starting a fragment or query.
+        const CharsPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+        if (!uri) {
+            return false;
+        }
+
+        std::vector<std::pair<const char*, VariantPtr>> values;
+        const auto add = [&](const char* key, const char* text) {
+            if (!g_settings_schema_has_key(schema.get(), key) || !g_utf8_validate(text, -1, nullptr)) {
+                return false;
+            }
+            VariantPtr value(g_variant_ref_sink(g_variant_new_string(text)));
+            const KeyPtr schemaKey(g_settings_schema_get_key(schema.get(), key));
+            // Setting a value outside an enum key's range is refused with a warning; check it quietly.
+            if (!g_settings_schema_key_range_check(schemaKey.get(), value.get()) ||
+                !g_settings_is_writable(gsettings, key)) {
+                return false;
+            }
+            values.emplace_back(key, std::move(value));
+            return true;
+        };
+        bool picture = false;
+        for (const char* key : background_.uriKeys) {
+            picture = add(key, uri.get()) || picture;
+        }
+        for (const char* key : background_.filenameKeys) {
+            // A plain-path key holds a UTF-8 string; a path that is not valid UTF-8 cannot be given.
+            picture = add(key, path.c_str()) || picture;
+        }
+        if (!picture || !add(background_.optionsKey, OptionsNick(request.Placement()))) {
+            return false;
+        }
+
+        // Delayed, so the desktop sees the picture and its placement change together.
+        g_settings_delay(gsettings);
+        bool written = true;
+        for (const auto& [key, value] : values) {
+            written = g_settings_set_value(gsettings, key, value.get()) && written;
+        }
+        g_settings_apply(gsettings);
+        // Writes reach the settings store asynchronously; wait so they are stored before we return.
+        g_settings_sync();
+        return written;
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string_view> desktops_;
+    GSettingsBackground background_;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopBackend> MakeGSettingsDesktop(std::string_view name,
+                                                     std::vector<std::string_view> desktops,
+                                                     GSettingsBackground background) {
+    return std::make_unique<GSettingsDesktop>(name, std::move(desktops), std::move(background));
+}
+
+}  // namespace drivane

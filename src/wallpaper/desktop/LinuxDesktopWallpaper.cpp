@@ -1,0 +1,97 @@
+#include "wallpaper/desktop/LinuxDesktopWallpaper.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "wallpaper/desktop/DesktopBackend.h"
+#include "wallpaper/desktop/WallpaperStore.h"
+
+namespace drivane {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The extension is the text from the last "." after the last separator; it must read ".bmp", ignoring the
+// case of ASCII letters only.
+bool HasBitmapExtension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t separator = path.rfind(paths::kSeparator);
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
+        return false;
+    }
+    const std::string_view extension = std::string_view(path).substr(dot);
+    constexpr std::string_view kBitmap = ".bmp";
+    if (extension.size() != kBitmap.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kBitmap.size(); ++i) {
+        const char c = extension[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kBitmap[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Tiling wins over the style; style "2" stretches; anything else is centred.
+WallpaperPlacement PlacementOf(const WallpaperValues& values) {
+    if (values.tileWallpaper == "1") {
+        return WallpaperPlacement::Tile;
+    }
+    return values.wallpaperStyle == "2" ? WallpaperPlacement::Stretch : WallpaperPlacement::Centre;
+}
+
+class LinuxDesktopWallpaper final : public DesktopWallpaper {
+public:
+    bool SetWallpaperFile(const std::string& path) override {
+        if (!IsRegularFile(path) || !HasBitmapExtension(path)) {
+            return false;
+        }
+        Store().Set(kWallpaperValue, path);
+        return true;
+    }
+
+    void SetWallpaperTile(bool tile) override { Store().Set(kTileWallpaperValue, tile ? "1" : "0"); }
+
+    void SetWallpaperStretch(bool stretch) override {
+        Store().Set(kWallpaperStyleValue, stretch ? "2" : "0");
+    }
+
+    bool RefreshDesktopWallpaper() override {
+        const WallpaperValues values = Store().Read();
+        if (values.wallpaper.empty() || !IsRegularFile(values.wallpaper)) {
+            return false;  // nothing a desktop could show
+        }
+        const SessionEnvironment environment = SessionEnvironment::FromProcess();
+        WallpaperRequest request(values.wallpaper, PlacementOf(values),
+                                 std::filesystem::path(paths::ConvertedBitmapPath()).parent_path().string());
+        bool taken = false;
+        for (const auto& backend : backends_) {
+            if (backend->AppliesTo(environment)) {
+                taken = backend->Apply(request) || taken;
+            }
+        }
+        return taken;
+    }
+
+private:
+    // The store's place follows the environment at each call, as the settings file's does.
+    static WallpaperStore Store() { return WallpaperStore(WallpaperStore::DefaultPath()); }
+
+    std::vector<std::unique_ptr<DesktopBackend>> backends_ = MakeDesktopBackends();
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopWallpaper> MakeLinuxDesktopWallpaper() {
+    return std::make_unique<LinuxDesktopWallpaper>();
+}
+
+}  // namespace drivane

@@ -1,0 +1,72 @@
+// GIO's headers come before Qt's, which defines "signals" as a keyword that GIO uses as a member name.
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gio.h>
+#include <gio/gsettingsbackend.h>
+
+#include "DesktopSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+namespace drivane::test {
+
+namespace {
+
+// GIO chooses its settings backend, and GLib its user config folder, once per process at first use; both
+// are fixed here, before any test runs.
+class IsolatedSession : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        config_ = folder_.path().toStdString() + "/config";
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+        setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) {
+            unsetenv(name);
+        }
+        ASSERT_EQ(std::string(g_get_user_config_dir()), config_) << "GLib read its config folder too early";
+        g_object_unref(g_settings_backend_get_default());
+    }
+
+    static inline std::string config_;
+
+private:
+    QTemporaryDir folder_;
+};
+
+[[maybe_unused]] const auto* const kSession = ::testing::AddGlobalTestEnvironment(new IsolatedSession);
+
+}  // namespace
+
+ScopedEnvironment::~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second) {
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            unsetenv(it->first.c_str());
+        }
+    }
+}
+
+void ScopedEnvironment::Set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    if (value.empty()) {
+        unsetenv(name);
+    } else {
+        setenv(name, value.c_str(), 1);
+    }
+}
+
+const std::string& GSettingsConfigFolder() {
+    return IsolatedSession::config_;
+}
+
+void SaveBitmap(const QImage& picture, const std::string& path) {
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP")) << path;
+}
+
+}  // namespace drivane::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace drivane::test {
+
+// Sets or unsets environment variables until destroyed, then restores them.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    // An empty value unsets the variable.
+    void Set(const char* name, const std::string& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The folder that GIO's keyfile settings backend writes to in this test program. The whole program runs
+// with GSETTINGS_BACKEND=keyfile there, and with no DISPLAY, WAYLAND_DISPLAY or XDG_CURRENT_DESKTOP of the
+// real session, so no test reaches the user's desktop.
+const std::string& GSettingsConfigFolder();
+
+// Saves `picture` as a BMP file at `path`.
+void SaveBitmap(const QImage& picture, const std::string& path);
+
+}  // namespace drivane::test

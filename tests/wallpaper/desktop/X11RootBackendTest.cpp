@@ -1,0 +1,458 @@
+// Qt's headers come before Xlib's, whose macros (None, Bool) clash with Qt's names.
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DesktopSession.h"
+#include "support/TempHome.h"
+#include "wallpaper/desktop/LinuxDesktopWallpaper.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+extern char** environ;
+
+namespace drivane {
+namespace {
+
+using test::ScopedEnvironment;
+using test::TempHome;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// An Xvfb of our own. -displayfd lets the server pick a free display and tells us its number once it
+// accepts connections; -noreset keeps it from resetting, and dropping the retained background, when its
+// last client leaves.
+class XServer {
+public:
+    static std::unique_ptr<XServer> Start(std::string& failure) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            failure = "no pipe";
+            return nullptr;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(),  "-screen", "0",
+                              screen.c_str(), "-noreset",   "-nolisten", "tcp",     nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            close(fds[0]);
+            failure = std::string("Xvfb cannot be started: ") + std::strerror(spawned);
+            return nullptr;
+        }
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        close(fds[0]);
+        auto server = std::unique_ptr<XServer>(new XServer(pid, ":" + number));
+        // Xlib ends the process with exit() when a connection breaks; the server must not outlive it.
+        running_ = pid;
+        std::atexit([] {
+            if (running_ != 0) {
+                kill(running_, SIGTERM);
+            }
+        });
+        if (number.empty()) {
+            failure = "Xvfb did not start";
+            return nullptr;
+        }
+        return server;
+    }
+
+    ~XServer() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        running_ = 0;
+    }
+
+    const std::string& display() const { return display_; }
+
+private:
+    XServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
+    static inline pid_t running_ = 0;
+    pid_t pid_;
+    std::string display_;
+};
+
+int g_errors = 0;
+int CountError(Display*, XErrorEvent*) {
+    ++g_errors;
+    return 0;
+}
+
+struct DisplayCloser {
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// A 24-bit picture in which every pixel differs from its neighbours, so any shift shows.
+QImage Pattern(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, qRgb((x * 5 + 1) % 256, (y * 7 + 2) % 256, (x * 3 + y * 11 + 3) % 256));
+        }
+    }
+    return picture;
+}
+
+// Four plain quarters: red, green / blue, white.
+QImage Quarters(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::white);
+    return picture;
+}
+
+class X11Root : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string failure;
+        server_ = XServer::Start(failure).release();
+        failure_ = failure;
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (server_ == nullptr) {
+            GTEST_SKIP() << failure_;
+        }
+        environment_.Set("DISPLAY", server_->display());
+        environment_.Set("WAYLAND_DISPLAY", "");
+        environment_.Set("XDG_CURRENT_DESKTOP", "");
+        display_.reset(XOpenDisplay(server_->display().c_str()));
+        ASSERT_NE(display_, nullptr);
+        root_ = DefaultRootWindow(display_.get());
+    }
+
+    // Stores the picture (as a BMP) and the placement, and refreshes.
+    bool Show(const QImage& picture, bool tile, bool stretch) {
+        const std::string bitmap = home_.file("wallpaper.bmp");
+        test::SaveBitmap(picture, bitmap);
+        const auto wallpaper = MakeLinuxDesktopWallpaper();
+        EXPECT_TRUE(wallpaper->SetWallpaperFile(bitmap));
+        wallpaper->SetWallpaperTile(tile);
+        wallpaper->SetWallpaperStretch(stretch);
+        return wallpaper->RefreshDesktopWallpaper();
+    }
+
+    // What the root window shows.
+    QImage RootPixels() {
+        XImage* image = XGetImage(display_.get(), root_, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        EXPECT_NE(image, nullptr);
+        QImage pixels(kWidth, kHeight, QImage::Format_RGB32);
+        if (image == nullptr) {
+            return pixels;
+        }
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                pixels.setPixel(x, y, 0xff000000u | (XGetPixel(image, x, y) & 0xffffffu));
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    std::optional<Pixmap> PixmapProperty(const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display_.get(), root_, XInternAtom(display_.get(), name, False), 0, 1, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data);
+        std::optional<Pixmap> pixmap;
+        if (data != nullptr && type == XA_PIXMAP && format == 32 && items == 1) {
+            pixmap = *reinterpret_cast<unsigned long*>(data);
+        }
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return pixmap;
+    }
+
+    void SetPixmapProperty(const char* name, Pixmap pixmap) {
+        XChangeProperty(display_.get(), root_, XInternAtom(display_.get(), name, False), XA_PIXMAP, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pixmap), 1);
+        XSync(display_.get(), False);
+    }
+
+    // Whether the server still holds the pixmap.
+    bool Exists(Pixmap pixmap) {
+        XErrorHandler previous = XSetErrorHandler(&CountError);
+        g_errors = 0;
+        Window root = 0;
+        int x = 0;
+        int y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        const Status status =
+            XGetGeometry(display_.get(), pixmap, &root, &x, &y, &width, &height, &border, &depth);
+        XSync(display_.get(), False);
+        XSetErrorHandler(previous);
+        return status != 0 && g_errors == 0;
+    }
+
+    static inline XServer* server_ = nullptr;
+    static inline std::string failure_;
+    TempHome home_;
+    ScopedEnvironment environment_;
+    DisplayPtr display_;
+    Window root_ = 0;
+};
+
+// Places `picture` with its top-left corner at (left, top) of a black root-sized image.
+QImage OnBlack(const QImage& picture, const std::vector<QPoint>& corners) {
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    QPainter painter(&expected);
+    for (const QPoint& corner : corners) {
+        painter.drawImage(corner, picture);
+    }
+    return expected;
+}
+
+// The first pixel where two images differ, for a readable failure.
+std::string FirstDifference(const QImage& actual, const QImage& expected) {
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return "(" + std::to_string(x) + "," + std::to_string(y) +
+                       "): " + QColor(actual.pixel(x, y)).name().toStdString() + " instead of " +
+                       QColor(expected.pixel(x, y)).name().toStdString();
+            }
+        }
+    }
+    return "";
+}
+
+TEST_F(X11Root, TileRepeatsThePictureFromTheOrigin) {
+    // 48x35 does not divide 320x240: the right and bottom tiles are cut.
+    const QImage picture = Pattern(48, 35);
+    ASSERT_TRUE(Show(picture, true, false));
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            expected.setPixel(x, y, picture.pixel(x % 48, y % 35));
+        }
+    }
+    EXPECT_EQ(FirstDifference(RootPixels(), expected), "");
+}
+
+TEST_F(X11Root, TileWinsOverStretch) {
+    const QImage picture = Pattern(48, 35);
+    ASSERT_TRUE(Show(picture, true, true));
+    const QImage root = RootPixels();
+    EXPECT_EQ(root.pixel(48 + 5, 35 + 7), picture.pixel(5, 7));
+    EXPECT_EQ(root.pixel(319, 239), picture.pixel(319 % 48, 239 % 35));
+}
+
+TEST_F(X11Root, CentreOverBlackInAnyBitmapDepth) {
+    const QImage small = Pattern(48, 35);
+    // (320 - 48) / 2 = 136, (240 - 35) / 2 = 102
+    EXPECT_TRUE(Show(small, false, false));
+    EXPECT_EQ(FirstDifference(RootPixels(), OnBlack(small, {{136, 102}})), "");
+
+    // An 8-bit palette bitmap reads the same.
+    const QImage indexed = Quarters(48, 35).convertToFormat(QImage::Format_Indexed8);
+    EXPECT_TRUE(Show(indexed, false, false));
+    EXPECT_EQ(
+        FirstDifference(RootPixels(), OnBlack(indexed.convertToFormat(QImage::Format_RGB32), {{136, 102}})),
+        "");
+
+    // Larger than the screen: equal parts are cut on either side.
+    const QImage large = Pattern(400, 300);
+    EXPECT_TRUE(Show(large, false, false));
+    EXPECT_EQ(FirstDifference(RootPixels(), OnBlack(large, {{-40, -30}})), "");
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+// Every pixel of the area away from the quarters' seams has its quarter's colour.
+void ExpectQuarters(const QImage& root, const QRect& area) {
+    const QRgb colours[2][2] = {{qRgb(255, 0, 0), qRgb(0, 255, 0)}, {qRgb(0, 0, 255), qRgb(255, 255, 255)}};
+    const int midX = area.x() + area.width() / 2;
+    const int midY = area.y() + area.height() / 2;
+    int wrong = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(x - midX) <= 12 || std::abs(y - midY) <= 12) {
+                continue;  // the smooth filter blends across the seams
+            }
+            const QRgb expected = colours[y < midY ? 0 : 1][x < midX ? 0 : 1];
+            if (!Near(root.pixel(x, y), expected) && wrong++ == 0) {
+                ADD_FAILURE() << "(" << x << "," << y << ") "
+                              << QColor(root.pixel(x, y)).name().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(X11Root, StretchFillsTheScreen) {
+    ASSERT_TRUE(Show(Quarters(40, 30), false, true));
+    ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
+}
+
+// Two side-by-side RandR monitors for the length of a test; the screen's own output goes to the left one,
+// so the server's automatic whole-screen monitor gives way.
+class TwoMonitors {
+public:
+    TwoMonitors(Display* display, Window root) : display_(display), root_(root) {
+        XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+        if (resources == nullptr || resources->noutput < 1) {
+            if (resources != nullptr) {
+                XRRFreeScreenResources(resources);
+            }
+            return;
+        }
+        const RROutput output = resources->outputs[0];
+        XRRFreeScreenResources(resources);
+        Add("DRIVANE-LEFT", 0, &output, 1);
+        Add("DRIVANE-RIGHT", kWidth / 2, nullptr, 0);
+        XSync(display, False);
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count);
+        XRRFreeMonitors(monitors);
+        ready_ = count == 2;
+    }
+    ~TwoMonitors() {
+        for (const char* name : {"DRIVANE-LEFT", "DRIVANE-RIGHT"}) {
+            XRRDeleteMonitor(display_, root_, XInternAtom(display_, name, False));
+        }
+        XSync(display_, False);
+    }
+    TwoMonitors(const TwoMonitors&) = delete;
+    TwoMonitors& operator=(const TwoMonitors&) = delete;
+
+    bool ready() const { return ready_; }
+
+private:
+    void Add(const char* name, int x, const RROutput* outputs, int count) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, count);
+        monitor->name = XInternAtom(display_, name, False);
+        monitor->x = x;
+        monitor->y = 0;
+        monitor->width = kWidth / 2;
+        monitor->height = kHeight;
+        monitor->mwidth = 40;
+        monitor->mheight = 60;
+        for (int i = 0; i < count; ++i) {
+            monitor->outputs[i] = outputs[i];
+        }
+        XRRSetMonitor(display_, root_, monitor);
+        XRRFreeMonitors(monitor);
+    }
+
+    Display* display_;
+    Window root_;
+    bool ready_ = false;
+};
+
+TEST_F(X11Root, StretchAndCentreArePerMonitor) {
+    XErrorHandler previous = XSetErrorHandler(&CountError);
+    const TwoMonitors monitors(display_.get(), root_);
+    XSetErrorHandler(previous);
+    if (!monitors.ready()) {
+        GTEST_SKIP() << "this Xvfb cannot define RandR monitors";
+    }
+
+    ASSERT_TRUE(Show(Quarters(40, 30), false, true));
+    const QImage stretched = RootPixels();
+    ExpectQuarters(stretched, QRect(0, 0, kWidth / 2, kHeight));
+    ExpectQuarters(stretched, QRect(kWidth / 2, 0, kWidth / 2, kHeight));
+
+    // (160 - 48) / 2 = 56 on each half
+    const QImage picture = Pattern(48, 35);
+    ASSERT_TRUE(Show(picture, false, false));
+    EXPECT_EQ(FirstDifference(RootPixels(), OnBlack(picture, {{56, 102}, {216, 102}})), "");
+}
+
+TEST_F(X11Root, EachChangeFreesTheLastBackground) {
+    ASSERT_TRUE(Show(Pattern(8, 8), false, false));
+    const std::optional<Pixmap> first = PixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), first);
+    EXPECT_TRUE(Exists(*first)) << "the background outlives the connection that made it";
+
+    ASSERT_TRUE(Show(Pattern(8, 8), true, false));
+    const std::optional<Pixmap> second = PixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), second);
+    EXPECT_FALSE(Exists(*first));
+    EXPECT_TRUE(Exists(*second));
+
+    // Both properties naming a pixmap that is already gone: the kill fails quietly and the change goes on.
+    SetPixmapProperty("_XROOTPMAP_ID", *first);
+    SetPixmapProperty("ESETROOT_PMAP_ID", *first);
+    ASSERT_TRUE(Show(Pattern(8, 8), false, false));
+    const std::optional<Pixmap> third = PixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(third.has_value());
+    EXPECT_TRUE(Exists(*third));
+    // The second was no longer named, so it was left alone; it is retained by the server until killed.
+    if (Exists(*second)) {
+        XKillClient(display_.get(), *second);
+        XSync(display_.get(), False);
+    }
+}
+
+TEST_F(X11Root, LeavesAPixmapAloneWhenOnlyOnePropertyNamesIt) {
+    // Another program's background, kept by the server after its client left.
+    DisplayPtr other(XOpenDisplay(server_->display().c_str()));
+    ASSERT_NE(other, nullptr);
+    const Pixmap foreign = XCreatePixmap(other.get(), root_, 4, 4, 24);
+    XSetCloseDownMode(other.get(), RetainPermanent);
+    other.reset();
+    SetPixmapProperty("_XROOTPMAP_ID", foreign);
+    SetPixmapProperty("ESETROOT_PMAP_ID", foreign + 1);
+
+    ASSERT_TRUE(Show(Pattern(8, 8), false, false));
+    ASSERT_TRUE(Exists(foreign));
+    XKillClient(display_.get(), foreign);
+    XSync(display_.get(), False);
+}
+
+}  // namespace
+}  // namespace drivane
