@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace drivane::test {
@@ -59,6 +60,11 @@ void ScopedEnvironment::Set(const char* name, const std::string& value) {
     } else {
         setenv(name, value.c_str(), 1);
     }
+}
+
+RemovedAtEnd::~RemovedAtEnd() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 const std::string& GSettingsConfigFolder() {

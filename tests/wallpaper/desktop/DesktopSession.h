@@ -27,6 +27,19 @@ private:
 // real session, so no test reaches the user's desktop.
 const std::string& GSettingsConfigFolder();
 
+// Removes a file or folder when the test ends, however it ends: QTemporaryDir cannot remove a name that is
+// not valid UTF-8.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(std::string path) : path_(std::move(path)) {}
+    ~RemovedAtEnd();
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    std::string path_;
+};
+
 // Saves `picture` as a BMP file at `path`.
 void SaveBitmap(const QImage& picture, const std::string& path);
 

@@ -202,6 +202,7 @@ TEST_F(GSettingsDesktops, EveryChangeHandsOverANewPathAndDropsTheLastOne) {
 
 TEST_F(GSettingsDesktops, PathBytesThatAreNotUtf8) {
     const std::string data = home_.path().toStdString() + "/bytes\xff\xfe";
+    const test::RemovedAtEnd cleanup(data);
     environment_.Set("XDG_DATA_HOME", data);
 
     // A URI carries any byte, percent-encoded.
@@ -212,7 +213,6 @@ TEST_F(GSettingsDesktops, PathBytesThatAreNotUtf8) {
     // MATE's plain-path key holds a UTF-8 string, which cannot spell this path: refused, nothing written.
     EXPECT_FALSE(Change("MATE"));
     ExpectUntouched("org.mate.background");
-    std::filesystem::remove_all(data);  // QTemporaryDir cannot remove a name that is not UTF-8
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "DesktopSession.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
 #include "wallpaper/desktop/LinuxDesktopWallpaper.h"
@@ -52,6 +53,7 @@ TEST(WallpaperStore, KeepsTheThreeValuesAsWritten) {
 TEST(WallpaperStore, AnyPathFitsOnOneLineAndOtherLinesSurvive) {
     TempHome home;
     const std::string odd = home.file("we\\ird\nname=x \xff.bmp");
+    const test::RemovedAtEnd cleanup(odd);
     WriteBytes(StorePath(), "Other=kept \\\\ as is\n");
     WriteBytes(odd, "BM");
 
@@ -60,7 +62,6 @@ TEST(WallpaperStore, AnyPathFitsOnOneLineAndOtherLinesSurvive) {
     const std::string text = ReadBytes(StorePath());
     EXPECT_EQ(text.rfind("Other=kept \\\\ as is\n", 0), 0u) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
-    std::filesystem::remove(odd);  // QTemporaryDir cannot remove a name that is not UTF-8
 }
 
 TEST(WallpaperStore, MissingStoreReadsEmpty) {
