@@ -1,0 +1,349 @@
+// Times Drivane's picture conversion against the command-line tools a user would otherwise run: djpeg -bmp
+// for JPEG and gif2rgb for GIF. Every conversion runs as a child process, ours as "convert-one" of this same
+// program, so wall time and peak memory (reported by GNU time) are taken the same way for all.
+//
+//   bench_convert [--runs N] [--keep]          generate the pictures, measure, print the table
+//   bench_convert convert-one TYPE SOURCE TARGET   one conversion (TYPE: bmp, jpeg or gif)
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "wallpaper/convert/PictureConverter.h"
+
+extern char** environ;
+
+namespace {
+
+int ConvertOne(const std::string& type, const std::string& source, const std::string& target) {
+    drivane::PictureType kind = drivane::PictureType::Bmp;
+    if (type == "jpeg") {
+        kind = drivane::PictureType::Jpeg;
+    } else if (type == "gif") {
+        kind = drivane::PictureType::Gif;
+    } else if (type != "bmp") {
+        std::fprintf(stderr, "unknown picture type %s\n", type.c_str());
+        return 2;
+    }
+    try {
+        drivane::ConvertPicture(source, kind, target);
+    } catch (const drivane::EPictureError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+// A photograph-like test card: smooth light, a few textures and some sensor noise, so that the entropy
+// coder has about as much to do as with a real picture.
+void PaintRow(uint32_t y, uint32_t width, uint32_t height, std::minstd_rand& noise, uint8_t* rgb) {
+    const double fy = static_cast<double>(y) / height;
+    for (uint32_t x = 0; x < width; ++x) {
+        const double fx = static_cast<double>(x) / width;
+        const double light = 0.5 + 0.35 * std::sin(fx * 5.1 + fy * 2.3) * std::cos(fy * 4.2 - fx);
+        const double texture = 0.08 * std::sin(x * 0.21 + std::sin(y * 0.05) * 4) * std::cos(y * 0.17);
+        const int grain = static_cast<int>(noise() % 13) - 6;
+        const double base = (light + texture) * 255;
+        rgb[x * 3 + 0] = static_cast<uint8_t>(std::clamp(base * (0.9 + 0.3 * fx) + grain, 0.0, 255.0));
+        rgb[x * 3 + 1] = static_cast<uint8_t>(std::clamp(base * (0.8 + 0.2 * fy) + grain, 0.0, 255.0));
+        rgb[x * 3 + 2] = static_cast<uint8_t>(std::clamp(base * (1.1 - 0.4 * fx) + grain, 0.0, 255.0));
+    }
+}
+
+bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, bool progressive) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);  // exits on error: fine for a benchmark's own pictures
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(std::size_t{width} * 3);
+    std::minstd_rand noise(7);
+    while (cinfo.next_scanline < height) {
+        PaintRow(cinfo.next_scanline, width, height, noise, row.data());
+        JSAMPROW pointer = row.data();
+        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(file) == 0;
+}
+
+// A dithered 256-colour picture, as GIF photographs are.
+bool WriteGif(const std::string& path, uint32_t width, uint32_t height) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (gif == nullptr) {
+        return false;
+    }
+    GifColorType colours[256];
+    for (int i = 0; i < 256; ++i) {
+        colours[i] = {static_cast<GifByteType>((i >> 5) * 255 / 7),
+                      static_cast<GifByteType>(((i >> 2) & 7) * 255 / 7),
+                      static_cast<GifByteType>((i & 3) * 255 / 3)};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    bool ok =
+        EGifPutScreenDesc(gif, static_cast<int>(width), static_cast<int>(height), 8, 0, map) == GIF_OK &&
+        EGifPutImageDesc(gif, 0, 0, static_cast<int>(width), static_cast<int>(height), false, nullptr) ==
+            GIF_OK;
+    std::vector<uint8_t> rgb(std::size_t{width} * 3);
+    std::vector<GifPixelType> line(width);
+    std::minstd_rand noise(11);
+    for (uint32_t y = 0; ok && y < height; ++y) {
+        PaintRow(y, width, height, noise, rgb.data());
+        for (uint32_t x = 0; x < width; ++x) {
+            const int dither = static_cast<int>(noise() % 32);
+            const int r = std::min(7, (rgb[x * 3] + dither) / 32);
+            const int g = std::min(7, (rgb[x * 3 + 1] + dither) / 32);
+            const int b = std::min(3, (rgb[x * 3 + 2] + dither * 2) / 64);
+            line[x] = static_cast<GifPixelType>(r << 5 | g << 2 | b);
+        }
+        ok = EGifPutLine(gif, line.data(), static_cast<int>(width)) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+struct Run {
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// Runs the command under GNU time, which reports the child's peak RSS. Asking wait4 here would not do:
+// posix_spawn's child carries this process's own high-water mark (the generated pictures) into ru_maxrss
+// when it execs, while time's child starts from time's small one. Wall time is taken here, at a finer grain
+// than time's. Output goes to /dev/null; false when the command fails.
+bool Measure(const std::string& timeTool, const std::string& report, const std::vector<std::string>& command,
+             Run& run) {
+    std::vector<std::string> words = {timeTool, "-f", "%M", "-o", report};
+    words.insert(words.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return false;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The last line of the report is %M, in KiB ("Command exited with non-zero status" may come first).
+    std::ifstream in(report);
+    std::string line, last;
+    while (std::getline(in, line)) {
+        last = line;
+    }
+    run.peakMegabytes = std::atof(last.c_str()) / 1024;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether our BMP holds the same pixels as djpeg's BMP (both 24-bit, 54-byte headers) or as gif2rgb's raw
+// top-down RGB: a fast conversion must also be a right one.
+bool SamePixels(const std::string& ours, const std::string& theirs, bool theirsRaw, uint32_t width,
+                uint32_t height) {
+    std::ifstream a(ours, std::ios::binary);
+    std::ifstream b(theirs, std::ios::binary);
+    const std::size_t stride = (std::size_t{width} * 3 + 3) / 4 * 4;
+    std::vector<char> rowA(stride), rowB(stride);
+    for (uint32_t y = 0; y < height; ++y) {
+        // Our rows are bottom-up BGR; for raw RGB, row y of theirs is row height-1-y of ours.
+        const std::size_t stored = theirsRaw ? height - 1 - y : y;
+        a.seekg(static_cast<std::streamoff>(54 + stored * stride));
+        a.read(rowA.data(), static_cast<std::streamsize>(stride));
+        if (theirsRaw) {
+            b.read(rowB.data(), static_cast<std::streamsize>(std::size_t{width} * 3));
+            for (std::size_t x = 0; x < width; ++x) {
+                std::swap(rowB[x * 3], rowB[x * 3 + 2]);
+            }
+        } else {
+            b.seekg(static_cast<std::streamoff>(54 + stored * stride));
+            b.read(rowB.data(), static_cast<std::streamsize>(stride));
+        }
+        if (!a || !b || std::memcmp(rowA.data(), rowB.data(), std::size_t{width} * 3) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> ours;
+    std::vector<std::string> theirs;
+    std::string theirsName;
+    uint32_t width;
+    uint32_t height;
+    bool theirsRaw;  // gif2rgb writes raw RGB, djpeg a BMP
+};
+
+std::string FindTool(const char* name) {
+    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        const std::string path = std::string(folder) + name;
+        if (access(path.c_str(), X_OK) == 0) {
+            return path;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "convert-one") == 0) {
+        if (argc != 5) {
+            std::fprintf(stderr, "usage: %s convert-one bmp|jpeg|gif SOURCE TARGET\n", argv[0]);
+            return 2;
+        }
+        return ConvertOne(argv[2], argv[3], argv[4]);
+    }
+    int runs = 5;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--keep") == 0) {
+            keep = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--keep] | convert-one TYPE SOURCE TARGET\n", argv[0]);
+            return 2;
+        }
+    }
+    const std::string djpeg = FindTool("djpeg");
+    const std::string gif2rgb = FindTool("gif2rgb");
+    const std::string timeTool = FindTool("time");
+    if (djpeg.empty() || gif2rgb.empty() || timeTool.empty()) {
+        std::fprintf(
+            stderr,
+            "djpeg, gif2rgb and GNU time are needed (packages libjpeg-turbo-progs, giflib-tools, time)\n");
+        return 2;
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "drivane-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    const auto in = [&](const char* name) { return folder + "/" + name; };
+
+    std::printf("Generating pictures in %s ...\n", folder.c_str());
+    std::fflush(stdout);
+    if (!WriteJpeg(in("large.jpg"), 6000, 4000, false) || !WriteJpeg(in("hd.jpg"), 1920, 1080, false) ||
+        !WriteJpeg(in("progressive.jpg"), 6000, 4000, true) || !WriteGif(in("large.gif"), 6000, 4000)) {
+        std::fprintf(stderr, "cannot write the test pictures\n");
+        return 1;
+    }
+    const std::vector<Case> cases = {
+        {"JPEG 6000x4000 q90",
+         {self, "convert-one", "jpeg", in("large.jpg"), in("ours.bmp")},
+         {djpeg, "-bmp", "-outfile", in("theirs.bmp"), in("large.jpg")},
+         "djpeg -bmp",
+         6000,
+         4000,
+         false},
+        {"JPEG 1920x1080 q90",
+         {self, "convert-one", "jpeg", in("hd.jpg"), in("ours.bmp")},
+         {djpeg, "-bmp", "-outfile", in("theirs.bmp"), in("hd.jpg")},
+         "djpeg -bmp",
+         1920,
+         1080,
+         false},
+        {"JPEG 6000x4000 progressive",
+         {self, "convert-one", "jpeg", in("progressive.jpg"), in("ours.bmp")},
+         {djpeg, "-bmp", "-outfile", in("theirs.bmp"), in("progressive.jpg")},
+         "djpeg -bmp",
+         6000,
+         4000,
+         false},
+        {"GIF 6000x4000 256 colours",
+         {self, "convert-one", "gif", in("large.gif"), in("ours.bmp")},
+         {gif2rgb, "-1", "-o", in("theirs.rgb"), in("large.gif")},
+         "gif2rgb -1",
+         6000,
+         4000,
+         true},
+    };
+
+    std::printf("Median of %d runs each, warm cache; time in seconds, peak RSS in MiB\n\n", runs);
+    std::printf("%-28s %-11s %8s %8s %7s %9s %10s %7s  %s\n", "picture", "compared to", "ours s", "theirs s",
+                "ratio", "ours MiB", "theirs MiB", "ratio", "same pixels");
+    bool allRan = true;
+    const std::string report = in("time.txt");
+    for (const Case& c : cases) {
+        Run run;
+        // One untimed run of each brings the files and both programs into the cache.
+        allRan &= Measure(timeTool, report, c.ours, run) && Measure(timeTool, report, c.theirs, run);
+        // Both tools take their output file just before the input.
+        const bool same =
+            SamePixels(c.ours.back(), c.theirs[c.theirs.size() - 2], c.theirsRaw, c.width, c.height);
+        std::vector<double> ourTimes, theirTimes, ourPeaks, theirPeaks;
+        for (int i = 0; i < runs; ++i) {
+            allRan &= Measure(timeTool, report, c.ours, run);
+            ourTimes.push_back(run.seconds);
+            ourPeaks.push_back(run.peakMegabytes);
+            allRan &= Measure(timeTool, report, c.theirs, run);
+            theirTimes.push_back(run.seconds);
+            theirPeaks.push_back(run.peakMegabytes);
+        }
+        const double ourTime = Median(ourTimes), theirTime = Median(theirTimes);
+        const double ourPeak = Median(ourPeaks), theirPeak = Median(theirPeaks);
+        std::printf("%-28s %-11s %8.3f %8.3f %6.2fx %9.1f %10.1f %6.2fx  %s\n", c.name.c_str(),
+                    c.theirsName.c_str(), ourTime, theirTime, ourTime / theirTime, ourPeak, theirPeak,
+                    ourPeak / theirPeak, same ? "yes" : "NO");
+        std::fflush(stdout);
+        allRan &= same;
+    }
+    if (!keep) {
+        std::filesystem::remove_all(folder);
+    }
+    if (!allRan) {
+        std::fprintf(stderr, "\nsome conversions failed\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,391 @@
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "wallpaper/convert/BmpWriter.h"
+#include "wallpaper/convert/Decoders.h"
+#include "wallpaper/convert/InputFile.h"
+#include "wallpaper/convert/PictureFault.h"
+
+namespace drivane::convert {
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
+constexpr uint32_t kBiBitfields = 3;
+constexpr uint32_t kBiAlphaBitfields = 6;  // Windows CE: BI_BITFIELDS with a fourth (alpha) mask
+
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+[[noreturn]] void ThrowUnsupportedKind() {
+    ThrowUnsupported("BMP pictures of this kind");
+}
+
+// What the headers say about the source picture.
+struct BmpSource {
+    BmpLayout layout;  // the output: same size, depth, masks and palette
+    bool topDown = false;
+    uint32_t compression = kBiRgb;
+    uint32_t paletteEntries = 0;
+    uint64_t dataOffset = 0;
+};
+
+// Header sizes in use: 12 is OS/2's BITMAPCOREHEADER, 16 and 64 OS/2 2.x's, 40 BITMAPINFOHEADER, 52 and 56
+// its extensions with masks, 108 and 124 BITMAPV4HEADER and BITMAPV5HEADER.
+bool KnownHeaderSize(uint32_t size) {
+    switch (size) {
+        case 12:
+        case 16:
+        case 40:
+        case 52:
+        case 56:
+        case 64:
+        case 108:
+        case 124:
+            return true;
+        default:
+            return false;
+    }
+}
+
+BmpSource ReadHeaders(InputFile& input) {
+    // The file header, the largest info header and the masks that may follow a 40-byte one.
+    std::array<uint8_t, kFileHeaderSize + 124 + 16> head{};
+    const uint64_t fileSize = input.size();
+    if (fileSize < kFileHeaderSize + 4) {
+        ThrowIncomplete();
+    }
+    input.ReadAt(0, head.data(), static_cast<std::size_t>(std::min<uint64_t>(fileSize, head.size())));
+    const uint8_t* info = head.data() + kFileHeaderSize;
+    const uint32_t headerSize = Le32(info);
+    if (!KnownHeaderSize(headerSize)) {
+        ThrowDamaged();
+    }
+    if (fileSize < kFileHeaderSize + headerSize) {
+        ThrowIncomplete();
+    }
+
+    BmpSource source;
+    source.dataOffset = Le32(head.data() + 10);
+    BmpLayout& layout = source.layout;
+    int64_t width = 0;
+    int64_t height = 0;
+    uint16_t planes = 0;
+    uint32_t coloursUsed = 0;
+    const bool core = headerSize == 12;
+    if (core) {
+        width = Le16(info + 4);
+        height = Le16(info + 6);
+        planes = Le16(info + 8);
+        layout.bitCount = Le16(info + 10);
+        layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
+    } else {
+        width = static_cast<int32_t>(Le32(info + 4));
+        height = static_cast<int32_t>(Le32(info + 8));
+        planes = Le16(info + 12);
+        layout.bitCount = Le16(info + 14);
+        layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
+        if (headerSize >= 40) {
+            source.compression = Le32(info + 16);
+            layout.xPixelsPerMeter = static_cast<int32_t>(Le32(info + 24));
+            layout.yPixelsPerMeter = static_cast<int32_t>(Le32(info + 28));
+            coloursUsed = Le32(info + 32);
+        }
+    }
+    if (planes != 1 || width <= 0 || height == 0) {
+        ThrowDamaged();
+    }
+    source.topDown = height < 0;
+    height = std::abs(height);
+    if (width > kMaxSide || height > kMaxSide) {
+        ThrowTooLarge();
+    }
+    layout.width = static_cast<uint32_t>(width);
+    layout.height = static_cast<uint32_t>(height);
+
+    // Which depth goes with which compression. OS/2 2.x gives 3 and 4 other meanings (Huffman 1D, RLE24)
+    // that we do not read.
+    const uint16_t bits = layout.bitCount;
+    const bool paletted = bits == 1 || bits == 4 || bits == 8;
+    const bool masked = source.compression == kBiBitfields || source.compression == kBiAlphaBitfields;
+    if (headerSize == 64 && source.compression > kBiRle4) {
+        ThrowUnsupportedKind();
+    }
+    switch (source.compression) {
+        case kBiRgb:
+            if (!paletted && bits != 16 && bits != 24 && bits != 32) {
+                ThrowUnsupportedKind();
+            }
+            break;
+        case kBiRle8:
+        case kBiRle4:
+            if (bits != (source.compression == kBiRle8 ? 8 : 4)) {
+                ThrowDamaged();
+            }
+            if (source.topDown) {
+                ThrowDamaged();  // run-length data is always stored bottom-up
+            }
+            break;
+        case kBiBitfields:
+        case kBiAlphaBitfields:
+            if (bits != 16 && bits != 32) {
+                ThrowDamaged();
+            }
+            break;
+        default:
+            ThrowUnsupportedKind();  // embedded JPEG or PNG, and anything newer
+    }
+
+    // A 40-byte header is followed by its masks; the larger headers hold them.
+    uint32_t maskBytes = 0;
+    if (masked) {
+        const uint8_t* masks = info + 40;
+        if (headerSize == 40) {
+            maskBytes = source.compression == kBiAlphaBitfields ? 16 : 12;
+            if (fileSize < kFileHeaderSize + headerSize + maskBytes) {
+                ThrowIncomplete();
+            }
+        } else if (headerSize < 52) {
+            ThrowDamaged();
+        }
+        layout.bitfields = true;
+        layout.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
+    }
+
+    const uint64_t paletteStart = kFileHeaderSize + headerSize + maskBytes;
+    if (source.dataOffset < paletteStart) {
+        ThrowDamaged();
+    }
+    if (paletted) {
+        const uint32_t entrySize = core ? 3 : 4;
+        const uint32_t fullSize = 1u << bits;
+        uint32_t entries = coloursUsed == 0 || coloursUsed > fullSize ? fullSize : coloursUsed;
+        // A shorter table than the header implies (seen in OS/2 files): the pixels start where the file
+        // header says, and the table is what fits before them.
+        entries = static_cast<uint32_t>(
+            std::min<uint64_t>(entries, (source.dataOffset - paletteStart) / entrySize));
+        if (entries == 0) {
+            ThrowDamaged();
+        }
+        std::vector<uint8_t> table(std::size_t{entries} * entrySize);
+        input.ReadAt(paletteStart, table.data(), table.size());
+        layout.palette.resize(std::size_t{entries} * 4);
+        for (uint32_t i = 0; i < entries; ++i) {
+            std::memcpy(&layout.palette[std::size_t{i} * 4], &table[std::size_t{i} * entrySize], 3);
+            layout.palette[std::size_t{i} * 4 + 3] = 0;
+        }
+        source.paletteEntries = entries;
+    }
+    CheckBmpLayout(layout);
+    // Uncompressed pixels must all be in the file (the last row's padding may be missing): a header with
+    // a huge size and no data behind it is refused before the output is made.
+    if (source.compression != kBiRle8 && source.compression != kBiRle4) {
+        const uint64_t rowBytes = (uint64_t{layout.width} * bits + 7) / 8;
+        if (source.dataOffset + RowStride(layout.width, bits) * (layout.height - 1) + rowBytes > fileSize) {
+            ThrowIncomplete();
+        }
+    }
+    return source;
+}
+
+// Whether every pixel of the row names an entry of the colour table.
+bool IndexesInTable(const uint8_t* row, uint32_t width, uint16_t bits, uint32_t entries) {
+    if (entries >= (1u << bits)) {
+        return true;
+    }
+    switch (bits) {
+        case 8:
+            return std::all_of(row, row + width, [entries](uint8_t index) { return index < entries; });
+        case 4:
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint8_t index = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
+                if (index >= entries) {
+                    return false;
+                }
+            }
+            return true;
+        default:  // 1 bit with a one-entry table: every bit must be 0
+            for (uint32_t x = 0; x < width; ++x) {
+                if ((row[x / 8] >> (7 - x % 8) & 1) != 0) {
+                    return false;
+                }
+            }
+            return true;
+    }
+}
+
+// The bits outside the default masks of BI_RGB 16 and 32-bit pixels are unused, but some viewers take
+// non-zero ones for alpha and show the picture partly transparent; they are cleared.
+void ClearUnusedBits(uint8_t* row, uint32_t width, uint16_t bits) {
+    if (bits == 32) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[std::size_t{x} * 4 + 3] = 0;
+        }
+    } else if (bits == 16) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[std::size_t{x} * 2 + 1] &= 0x7F;
+        }
+    }
+}
+
+void CopyRows(InputFile& input, const BmpSource& source, BmpOutput& out) {
+    const BmpLayout& layout = source.layout;
+    const uint64_t stride = RowStride(layout.width, layout.bitCount);
+    const bool cleanUnused = !layout.bitfields && (layout.bitCount == 16 || layout.bitCount == 32);
+    for (uint32_t stored = 0; stored < layout.height; ++stored) {
+        const uint32_t y = source.topDown ? stored : layout.height - 1 - stored;
+        uint8_t* row = out.Row(y);
+        input.ReadAt(source.dataOffset + stride * stored, row, out.rowBytes());
+        if (source.paletteEntries > 0 &&
+            !IndexesInTable(row, layout.width, layout.bitCount, source.paletteEntries)) {
+            ThrowDamaged();
+        }
+        if (cleanUnused) {
+            ClearUnusedBits(row, layout.width, layout.bitCount);
+        }
+    }
+}
+
+// Decodes BI_RLE8 and BI_RLE4 data row by row, bottom-up as stored. Pixels the data skips (with a delta or
+// an early end of line or bitmap) keep index 0, and rows it skips are not written at all: the output file
+// was sized with zeros. Runs that would leave the row or the picture make the file damaged.
+class RleDecoder {
+public:
+    RleDecoder(InputFile& input, const BmpSource& source, BmpOutput& out)
+        : input_(input),
+          out_(out),
+          width_(source.layout.width),
+          height_(source.layout.height),
+          four_(source.compression == kBiRle4),
+          entries_(source.paletteEntries),
+          line_(out.rowBytes(), 0) {}
+
+    void Run(uint64_t dataOffset) {
+        input_.Seek(dataOffset);
+        for (;;) {
+            uint8_t code[2];
+            if (!Read(code, 2)) {
+                if (row_ >= height_) {
+                    return;  // every row ended with its end-of-line; the end-of-bitmap code is missing
+                }
+                ThrowIncomplete();
+            }
+            if (code[0] > 0) {
+                Room(code[0]);
+                for (uint32_t i = 0; i < code[0]; ++i) {
+                    Put(four_ ? (i % 2 == 0 ? code[1] >> 4 : code[1] & 0x0F) : code[1]);
+                }
+                continue;
+            }
+            switch (code[1]) {
+                case 0:  // end of line
+                    NextRows(1);
+                    x_ = 0;
+                    break;
+                case 1:  // end of bitmap
+                    NextRows(1);
+                    return;
+                case 2: {  // delta: move right and up
+                    uint8_t delta[2];
+                    if (!Read(delta, 2)) {
+                        ThrowIncomplete();
+                    }
+                    if (x_ + delta[0] > width_ || row_ + delta[1] > height_) {
+                        ThrowDamaged();
+                    }
+                    x_ += delta[0];
+                    if (delta[1] > 0) {
+                        NextRows(delta[1]);
+                    }
+                    break;
+                }
+                default: {  // a literal run, padded to a 16-bit boundary
+                    const uint32_t count = code[1];
+                    Room(count);
+                    const uint32_t bytes = four_ ? (count + 1) / 2 : count;
+                    uint8_t literal[256];
+                    if (!Read(literal, (bytes + 1) & ~1u)) {
+                        ThrowIncomplete();
+                    }
+                    for (uint32_t i = 0; i < count; ++i) {
+                        Put(four_ ? (i % 2 == 0 ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+private:
+    bool Read(uint8_t* data, std::size_t length) {
+        if (input_.Read(data, length) == length) {
+            return true;
+        }
+        if (input_.error() != 0) {
+            ThrowReadFailed(input_.error());
+        }
+        return false;
+    }
+
+    void Room(uint32_t count) const {
+        if (row_ >= height_ || x_ + count > width_) {
+            ThrowDamaged();
+        }
+    }
+
+    void Put(uint32_t index) {
+        if (index >= entries_) {
+            ThrowDamaged();
+        }
+        if (four_) {
+            line_[x_ / 2] |= static_cast<uint8_t>(x_ % 2 == 0 ? index << 4 : index);
+        } else {
+            line_[x_] = static_cast<uint8_t>(index);
+        }
+        ++x_;
+    }
+
+    // Stores the current row and moves `count` rows up.
+    void NextRows(uint32_t count) {
+        if (row_ < height_) {
+            std::memcpy(out_.Row(height_ - 1 - row_), line_.data(), line_.size());
+            std::fill(line_.begin(), line_.end(), 0);
+        }
+        row_ += count;
+    }
+
+    InputFile& input_;
+    BmpOutput& out_;
+    uint32_t width_;
+    uint32_t height_;
+    bool four_;
+    uint32_t entries_;
+    std::vector<uint8_t> line_;
+    uint32_t x_ = 0;
+    uint32_t row_ = 0;  // counted from the bottom, as stored
+};
+
+}  // namespace
+
+void ConvertBmp(InputFile& input, const std::string& target) {
+    const BmpSource source = ReadHeaders(input);
+    BmpOutput out(target, source.layout);
+    if (source.compression == kBiRle8 || source.compression == kBiRle4) {
+        RleDecoder(input, source, out).Run(source.dataOffset);
+    } else {
+        CopyRows(input, source, out);
+    }
+    out.Finish();
+}
+
+}  // namespace drivane::convert

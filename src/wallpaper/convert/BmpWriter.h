@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace drivane::convert {
+
+// The shape of an uncompressed Windows BMP file with a 40-byte BITMAPINFOHEADER, rows bottom-up.
+struct BmpLayout {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bitCount = 24;
+    // BI_BITFIELDS: the three mask DWORDs follow the header (16 and 32 bits a pixel only).
+    bool bitfields = false;
+    std::array<uint32_t, 3> masks{};  // red, green, blue
+    // Colour table, four bytes an entry (blue, green, red, 0); biClrUsed says how many when fewer than
+    // 2^bitCount.
+    std::vector<uint8_t> palette;
+    int32_t xPixelsPerMeter = 2835;  // 72 dpi
+    int32_t yPixelsPerMeter = 2835;
+
+    static BmpLayout Rgb24(uint32_t width, uint32_t height) {
+        BmpLayout layout;
+        layout.width = width;
+        layout.height = height;
+        return layout;
+    }
+};
+
+// Bytes of one stored row, padded to a multiple of four.
+uint64_t RowStride(uint32_t width, uint16_t bitCount);
+// Refuses (PictureFault "too large") a layout whose file would not fit the format's 32-bit file size or
+// whose sides exceed kMaxSide; also refuses a zero side as damaged. Cheap: call it before allocating.
+void CheckBmpLayout(const BmpLayout& layout);
+// File header, info header, masks and colour table: everything before the first row.
+std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout);
+
+// The converted picture being written. The file gets its full size at once; each row then goes straight to
+// its place, so rows may come in any order and only a small batch of them is ever held in memory.
+class BmpOutput {
+public:
+    // Creates (or truncates) `path` with mode 0644 and writes the header. Throws PictureFault.
+    BmpOutput(std::string path, const BmpLayout& layout);
+    // Closes the file; the caller removes it when the conversion failed.
+    ~BmpOutput();
+    BmpOutput(const BmpOutput&) = delete;
+    BmpOutput& operator=(const BmpOutput&) = delete;
+
+    // Bytes of picture data in a row, before the padding.
+    std::size_t rowBytes() const { return rowBytes_; }
+    // Room for row `y` (counted from the top) to be filled with exactly rowBytes() bytes; the padding after
+    // them is zero. The row is stored by a later call or by Finish. Throws PictureFault when a write fails.
+    uint8_t* Row(uint32_t y);
+    // Stores what is left and closes the file. Throws PictureFault when a write fails.
+    void Finish();
+
+private:
+    void Flush();
+
+    std::string path_;
+    int fd_ = -1;
+    uint32_t height_ = 0;
+    std::size_t stride_ = 0;
+    std::size_t rowBytes_ = 0;
+    uint64_t dataOffset_ = 0;
+    // The batch covers file rows (bottom-up) [first_, last_) inside block block_ of batchRows_ rows.
+    std::unique_ptr<uint8_t[]> batch_;
+    uint32_t batchRows_ = 0;
+    uint32_t block_ = 0;
+    uint32_t first_ = 0;
+    uint32_t last_ = 0;
+};
+
+}  // namespace drivane::convert

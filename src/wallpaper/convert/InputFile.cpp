@@ -1,0 +1,128 @@
+#include "wallpaper/convert/InputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "wallpaper/convert/PictureFault.h"
+
+namespace drivane::convert {
+
+namespace {
+
+// Large enough that the stream costs few system calls, small enough to stay out of the memory figures.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) {
+    // O_NONBLOCK keeps a named pipe in the picture folder from blocking the open; regular files ignore it.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            throw PictureFault(PictureFault::Side::Source, "the file does not exist");
+        }
+        throw PictureFault(PictureFault::Side::Source,
+                           std::string("the file cannot be opened (") + std::strerror(error) + ")");
+    }
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) {
+        const int error = errno;
+        close(fd_);
+        ThrowReadFailed(error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(fd_);
+        throw PictureFault(PictureFault::Side::Source, "it is not a file");
+    }
+    size_ = static_cast<uint64_t>(status.st_size);
+}
+
+InputFile::~InputFile() {
+    close(fd_);
+}
+
+void InputFile::ReadAt(uint64_t offset, void* data, std::size_t length) {
+    auto* out = static_cast<uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t got = pread(fd_, out, length, static_cast<off_t>(offset));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowReadFailed(errno);
+        }
+        if (got == 0) {
+            ThrowIncomplete();
+        }
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+}
+
+void InputFile::Seek(uint64_t offset) {
+    position_ = offset;
+    begin_ = end_ = 0;
+    exhausted_ = false;
+}
+
+bool InputFile::Refill() noexcept {
+    if (error_ != 0) {
+        return false;
+    }
+    if (!buffer_) {
+        buffer_.reset(new (std::nothrow) uint8_t[kBufferSize]);
+        if (!buffer_) {
+            error_ = ENOMEM;
+            return false;
+        }
+    }
+    for (;;) {
+        const ssize_t got = pread(fd_, buffer_.get(), kBufferSize, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error_ = errno;
+            return false;
+        }
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(got);
+        position_ += static_cast<uint64_t>(got);
+        exhausted_ = got == 0;
+        return !exhausted_;
+    }
+}
+
+std::size_t InputFile::Read(void* data, std::size_t length) noexcept {
+    auto* out = static_cast<uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        if (begin_ == end_ && !Refill()) {
+            break;
+        }
+        const std::size_t step = std::min(length - done, end_ - begin_);
+        std::memcpy(out + done, buffer_.get() + begin_, step);
+        begin_ += step;
+        done += step;
+    }
+    return done;
+}
+
+InputFile::Chunk InputFile::Fill() noexcept {
+    if (begin_ == end_ && !Refill()) {
+        return {nullptr, 0};
+    }
+    const Chunk chunk{buffer_.get() + begin_, end_ - begin_};
+    begin_ = end_;
+    return chunk;
+}
+
+}  // namespace drivane::convert

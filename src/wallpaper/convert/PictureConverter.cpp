@@ -1,0 +1,85 @@
+#include "wallpaper/convert/PictureConverter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+
+#include "wallpaper/convert/Decoders.h"
+#include "wallpaper/convert/InputFile.h"
+#include "wallpaper/convert/PictureFault.h"
+
+namespace drivane {
+
+namespace {
+
+using convert::InputFile;
+using convert::PictureFault;
+
+// The first bytes every file of the type starts with. A file too short to show them all is incomplete if
+// what it has matches, and of another type if not.
+void CheckSignature(InputFile& input, std::string_view signature, const char* kind) {
+    char start[4] = {};
+    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(input.size(), signature.size()));
+    input.ReadAt(0, start, length);
+    if (std::string_view(start, length) != signature.substr(0, length)) {
+        convert::ThrowWrongType(kind);
+    }
+    if (length < signature.size()) {
+        convert::ThrowIncomplete();
+    }
+}
+
+// Writing the target would destroy the picture when both paths name one file.
+bool SameFile(const InputFile& input, const std::string& target) {
+    struct stat source {};
+    struct stat output {};
+    return fstat(input.descriptor(), &source) == 0 && stat(target.c_str(), &output) == 0 &&
+           source.st_dev == output.st_dev && source.st_ino == output.st_ino;
+}
+
+void Convert(const std::string& source, PictureType type, const std::string& target) {
+    InputFile input(source);
+    if (input.size() == 0) {
+        throw PictureFault(PictureFault::Side::Source, "the file is empty");
+    }
+    if (SameFile(input, target)) {
+        // Not a PictureFault: the target must not be removed either.
+        throw EPictureError("Cannot convert picture " + source + ": the target is the picture itself");
+    }
+    switch (type) {
+        case PictureType::Jpeg:
+            CheckSignature(input, "\xFF\xD8", "JPEG");
+            convert::ConvertJpeg(input, target);
+            break;
+        case PictureType::Gif:
+            CheckSignature(input, "GIF", "GIF");
+            convert::ConvertGif(input, target);
+            break;
+        case PictureType::Bmp:
+            CheckSignature(input, "BM", "BMP");
+            convert::ConvertBmp(input, target);
+            break;
+    }
+}
+
+}  // namespace
+
+void ConvertPicture(const std::string& source, PictureType type, const std::string& target) {
+    try {
+        Convert(source, type, target);
+    } catch (const PictureFault& fault) {
+        unlink(target.c_str());  // whatever was written, or a stale file from an earlier run
+        if (fault.side() == PictureFault::Side::Source) {
+            throw EPictureError("Cannot read picture " + source + ": " + fault.reason());
+        }
+        throw EPictureError("Cannot convert picture " + source + ": " + fault.reason());
+    } catch (const std::bad_alloc&) {
+        unlink(target.c_str());
+        throw EPictureError("Cannot convert picture " + source + ": not enough memory");
+    }
+}
+
+}  // namespace drivane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace drivane::convert {
+
+// What went wrong inside a conversion, before ConvertPicture puts the file names around it. Thrown only
+// from our own code: never through libjpeg's or giflib's C frames.
+class PictureFault {
+public:
+    enum class Side { Source, Target };
+
+    PictureFault(Side side, std::string reason) : side_(side), reason_(std::move(reason)) {}
+
+    Side side() const { return side_; }
+    // The end of the user's message, e.g. "the file is damaged".
+    const std::string& reason() const { return reason_; }
+
+private:
+    Side side_;
+    std::string reason_;
+};
+
+[[noreturn]] void ThrowDamaged();
+[[noreturn]] void ThrowIncomplete();
+[[noreturn]] void ThrowTooLarge();
+// "not a JPEG picture" and the like; `kind` is "JPEG", "GIF" or "BMP".
+[[noreturn]] void ThrowWrongType(const char* kind);
+[[noreturn]] void ThrowUnsupported(const std::string& what);
+// A failed read of the source, with the system's errno.
+[[noreturn]] void ThrowReadFailed(int error);
+// A failed write of the target, with the system's errno.
+[[noreturn]] void ThrowWriteFailed(const std::string& target, int error);
+
+// The largest width or height we take from any picture. No screen or camera comes near it, and every
+// format's own limit (65500 for JPEG, 65535 for GIF) is at or below it; larger values in a header mean a
+// damaged file or a decompression bomb.
+inline constexpr uint32_t kMaxSide = 65535;
+
+}  // namespace drivane::convert

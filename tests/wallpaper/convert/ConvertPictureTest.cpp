@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ConvertFixture.h"
+
+namespace drivane::test {
+namespace {
+
+std::string SmallBmp() {
+    BmpInput input{.width = 2, .height = 2, .bitCount = 24};
+    input.pixels = std::string(16, '\x40');
+    return input.Bytes();
+}
+
+using ConvertPictureTest = ConvertTest;
+
+TEST_F(ConvertPictureTest, MissingSourcesAndFoldersAreNamedAndLeaveNoStaleTarget) {
+    WriteBytes(target(), "left over from an earlier run");
+    const std::string missing = home_.file("nowhere.jpg");
+    EXPECT_TRUE(Refuses("", PictureType::Bmp, "the file is empty"));
+    try {
+        ConvertPicture(missing, PictureType::Jpeg, target());
+        FAIL() << "converted a missing file";
+    } catch (const EPictureError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read picture " + missing + ": the file does not exist");
+    }
+    EXPECT_NE(access(target().c_str(), F_OK), 0);
+    try {
+        ConvertPicture(home_.path().toStdString(), PictureType::Gif, target());
+        FAIL() << "converted a folder";
+    } catch (const EPictureError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot read picture " + home_.path().toStdString() + ": it is not a file");
+    }
+}
+
+TEST_F(ConvertPictureTest, AnUnwritableTargetIsReported) {
+    const std::string source = Source(SmallBmp());
+    const std::string target = home_.file("no/such/folder/out.bmp");
+    try {
+        ConvertPicture(source, PictureType::Bmp, target);
+        FAIL() << "wrote into a missing folder";
+    } catch (const EPictureError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot convert picture " + source + ": cannot write " + target +
+                                                 " (No such file or directory)");
+    }
+}
+
+TEST_F(ConvertPictureTest, TheTargetIsReplacedWithMode0644) {
+    WriteBytes(target(), std::string(1000, 'x'));  // longer than the new file
+    chmod(target().c_str(), 0600);
+    const mode_t old = umask(022);
+    BmpFile bmp;
+    const ::testing::AssertionResult converted = Convert(SmallBmp(), PictureType::Bmp, bmp);
+    umask(old);
+    ASSERT_TRUE(converted);
+    struct stat status {};
+    ASSERT_EQ(stat(target().c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 54 + 16);
+    // O_CREAT's mode applies only to new files; an existing target keeps its bits (the caller's temporary
+    // path is normally new).
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    unlink(target().c_str());
+    ASSERT_TRUE(Convert(SmallBmp(), PictureType::Bmp, bmp));
+    ASSERT_EQ(stat(target().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+TEST_F(ConvertPictureTest, APictureIsNeverConvertedOntoItself) {
+    const std::string source = Source(SmallBmp(), "out.bmp");
+    ASSERT_EQ(source, target());
+    EXPECT_THROW(ConvertPicture(source, PictureType::Bmp, target()), EPictureError);
+    EXPECT_EQ(ReadBytes(source), SmallBmp());
+}
+
+}  // namespace
+}  // namespace drivane::test
