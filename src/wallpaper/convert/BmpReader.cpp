@@ -146,7 +146,10 @@ BmpSource ReadHeaders(InputFile& input) {
             ThrowUnsupportedKind();  // embedded JPEG or PNG, and anything newer
     }
 
-    // A 40-byte header is followed by its masks; the larger headers hold them.
+    // Bitfield pictures keep their depth and masks, so no precision is lost: they are written as BI_BITFIELDS
+    // with the three masks after a 40-byte header, the form Windows introduced with that header and Qt's
+    // reader takes. An alpha mask (V4/V5 headers, BI_ALPHABITFIELDS) is dropped, so those bits become unused
+    // and the wallpaper opaque. A 40-byte header is followed by its masks; the larger headers hold them.
     uint32_t maskBytes = 0;
     if (masked) {
         const uint8_t* masks = info + 40;
