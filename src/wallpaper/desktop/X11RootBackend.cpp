@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -28,9 +29,74 @@ namespace {
 // Pixels converted per XPutImage call: bounds the client-side buffer whatever the picture's size.
 constexpr int kStripPixels = 64 * 1024;
 
-// Reads the bitmap through Qt's BMP reader, which copes with the depths and header variants BMP files come
-// in. The file is opened by its bytes: a path need not be valid in any text encoding.
-QImage LoadBitmap(const std::string& path) {
+std::uint32_t Le32(const uchar* bytes) {
+    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+// The plain 24-bit bottom-up BMP that every JPEG and GIF change produces, read straight from the mapped file:
+// Qt's BMP reader, mirroring and 24-bit conversion go pixel by pixel through generic code and take several
+// times longer on a large picture. Rows are stored bottom-up in blue-green-red order. When the picture is
+// at least twice `atLeast` in both directions, blocks of k x k pixels are averaged while reading (the area
+// average a smooth downscale computes anyway), so a photo stretched onto a screen never exists in memory at
+// full size. Any other BMP gives a null image here.
+QImage LoadPlain24BitBitmap(QFile& file, QSize atLeast) {
+    constexpr qint64 kHeaders = 54;
+    const qint64 size = file.size();
+    const uchar* bytes = size >= kHeaders ? file.map(0, size) : nullptr;
+    if (bytes == nullptr || bytes[0] != 'B' || bytes[1] != 'M' || Le32(bytes + 14) != 40) {
+        return {};
+    }
+    const std::int32_t width = static_cast<std::int32_t>(Le32(bytes + 18));
+    const std::int32_t height = static_cast<std::int32_t>(Le32(bytes + 22));
+    const std::uint32_t planesAndDepth = Le32(bytes + 26);
+    const qint64 offset = Le32(bytes + 10);
+    if (width <= 0 || height <= 0 || planesAndDepth != (1u | (24u << 16)) || Le32(bytes + 30) != 0) {
+        return {};
+    }
+    const qint64 stride = (static_cast<qint64>(width) * 3 + 3) & ~qint64{3};
+    if (offset < kHeaders || offset + stride * height > size) {
+        return {};
+    }
+    const int k = atLeast.isValid() && atLeast.width() > 0 && atLeast.height() > 0
+                      ? std::max(1, std::min(width / atLeast.width(), height / atLeast.height()))
+                      : 1;
+    const int outWidth = (width + k - 1) / k;
+    const int outHeight = (height + k - 1) / k;
+    QImage image(outWidth, outHeight, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * 3);
+    for (int outY = 0; outY < outHeight; ++outY) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int firstRow = outY * k;
+        const int rows = std::min(k, height - firstRow);
+        for (int y = firstRow; y < firstRow + rows; ++y) {
+            const uchar* in = bytes + offset + stride * (height - 1 - y);
+            std::uint32_t* sum = sums.data();
+            for (int x = 0; x < width; sum += 3) {
+                for (const int blockEnd = std::min(width, x + k); x < blockEnd; ++x, in += 3) {
+                    sum[0] += in[0];
+                    sum[1] += in[1];
+                    sum[2] += in[2];
+                }
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(outY));
+        for (int x = 0; x < outWidth; ++x) {
+            const std::uint32_t count = static_cast<std::uint32_t>(rows * std::min(k, width - x * k));
+            const std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 3];
+            out[x] = qRgb(static_cast<int>(sum[2] / count), static_cast<int>(sum[1] / count),
+                          static_cast<int>(sum[0] / count));
+        }
+    }
+    return image;
+}
+
+// Reads the bitmap: Drivane's own 24-bit output directly (reduced towards `atLeast` when that is valid),
+// anything else through Qt's BMP reader, which copes with the depths and header variants BMP files come in.
+// The file is opened by its bytes: a path need not be valid in any text encoding.
+QImage LoadBitmap(const std::string& path, QSize atLeast) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return {};
@@ -39,6 +105,9 @@ QImage LoadBitmap(const std::string& path) {
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return {};
+    }
+    if (QImage plain = LoadPlain24BitBitmap(file, atLeast); !plain.isNull()) {
+        return plain;
     }
     QImageReader reader(&file, "bmp");
     const QImage image = reader.read();
@@ -298,10 +367,6 @@ public:
     }
 
     bool Apply(WallpaperRequest& request) override {
-        const QImage picture = LoadBitmap(request.File());
-        if (picture.isNull()) {
-            return false;
-        }
         // A connection of its own that lives for this change only: at its close the server keeps the
         // background pixmap (RetainPermanent), and the next change frees it by killing this client.
         const Connection connection;
@@ -321,6 +386,17 @@ public:
             return false;
         }
         const PixelFormat format(*screen.visual, screen.depth);
+        // A stretched picture need not be read at more than about the size of the largest monitor.
+        QSize largestMonitor;
+        if (request.Placement() == WallpaperPlacement::Stretch) {
+            for (const QRect& area : MonitorAreas(screen)) {
+                largestMonitor = largestMonitor.expandedTo(area.size());
+            }
+        }
+        const QImage picture = LoadBitmap(request.File(), largestMonitor);
+        if (picture.isNull()) {
+            return false;
+        }
 
         // Before this connection owns any resource of its own: see FreePreviousBackground.
         FreePreviousBackground(screen, trap);

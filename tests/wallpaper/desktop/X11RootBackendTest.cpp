@@ -335,6 +335,13 @@ TEST_F(X11Root, StretchFillsTheScreen) {
     ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
 }
 
+TEST_F(X11Root, StretchOfAPictureManyTimesTheScreenIsAveragedDownWhileRead) {
+    // Three and a bit times the screen in each direction: blocks are averaged before the smooth scale,
+    // the last partial block included.
+    ASSERT_TRUE(Show(Quarters(kWidth * 3 + 2, kHeight * 3 + 1), false, true));
+    ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
+}
+
 // Two side-by-side RandR monitors for the length of a test; the screen's own output goes to the left one,
 // so the server's automatic whole-screen monitor gives way.
 class TwoMonitors {
