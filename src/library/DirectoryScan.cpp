@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
 namespace drivane {
@@ -16,10 +17,6 @@ namespace drivane {
 namespace {
 
 enum class PictureKind { None, Bmp, Jpg, Gif };
-
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 PictureKind KindOf(const char* name, std::size_t length) {
     const char* dot = static_cast<const char*>(memrchr(name, '.', length));

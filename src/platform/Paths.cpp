@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/AsciiCase.h"
+
 namespace drivane::paths {
 
 namespace {
@@ -54,6 +56,10 @@ std::string Extension(const std::string& path) {
         return {};
     }
     return path.substr(dot);
+}
+
+bool HasExtension(const std::string& path, std::string_view extension) {
+    return EqualsIgnoringAsciiCase(Extension(path), extension);
 }
 
 bool DirectoryExists(const std::string& path) {

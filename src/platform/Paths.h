@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The one place for Drivane's path rules: where its files live and how directory paths are written.
 namespace drivane::paths {
@@ -23,6 +24,8 @@ std::string Join(const std::string& directory, const std::string& name);
 // The extension of a path: from the last "." after the last separator to the end, dot included; "" when
 // the name has no dot.
 std::string Extension(const std::string& path);
+// Whether the path's extension is `extension` (".bmp"), ASCII letter case ignored.
+bool HasExtension(const std::string& path, std::string_view extension);
 // Whether `path` names an existing directory (following symbolic links).
 bool DirectoryExists(const std::string& path);
 

@@ -21,19 +21,15 @@ namespace drivane {
 
 namespace {
 
+// Tested in this order; .jpeg and every other extension are not taken.
 std::optional<PictureType> TypeOf(const std::string& path) {
-    const std::string extension = paths::Extension(path);
-    std::string upper;
-    for (const char c : extension) {
-        upper.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
-    }
-    if (upper == ".BMP") {
+    if (paths::HasExtension(path, ".bmp")) {
         return PictureType::Bmp;
     }
-    if (upper == ".JPG") {
+    if (paths::HasExtension(path, ".jpg")) {
         return PictureType::Jpeg;
     }
-    if (upper == ".GIF") {
+    if (paths::HasExtension(path, ".gif")) {
         return PictureType::Gif;
     }
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/DateTime.h"
+#include "support/RecordingDesktop.h"
 #include "support/TempHome.h"
 #include "tray/NotifyIcon.h"
 #include "tray/TrayHost.h"
@@ -38,24 +39,6 @@ public:
 
 private:
     const bool& available_;
-};
-
-// Records what the window asks of the desktop, in order.
-class RecordingDesktop final : public DesktopWallpaper, public ActiveDesktop {
-public:
-    bool SetWallpaperFile(const std::string& path) override {
-        calls.push_back("file " + path);
-        return true;
-    }
-    void SetWallpaperTile(bool tile) override { calls.push_back(tile ? "tile 1" : "tile 0"); }
-    void SetWallpaperStretch(bool stretch) override { calls.push_back(stretch ? "stretch 1" : "stretch 0"); }
-    bool RefreshDesktopWallpaper() override {
-        calls.push_back("refresh");
-        return true;
-    }
-    void ActiveDesktopSetWallpaper() override { calls.push_back("active set"); }
-    void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
-    std::vector<std::string> calls;
 };
 
 class RecordingPresenter final : public MessagePresenter {

@@ -18,28 +18,6 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The extension is the text from the last "." after the last separator; it must read ".bmp", ignoring the
-// case of ASCII letters only.
-bool HasBitmapExtension(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t separator = path.rfind(paths::kSeparator);
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
-        return false;
-    }
-    const std::string_view extension = std::string_view(path).substr(dot);
-    constexpr std::string_view kBitmap = ".bmp";
-    if (extension.size() != kBitmap.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kBitmap.size(); ++i) {
-        const char c = extension[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kBitmap[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Tiling wins over the style; style "2" stretches; anything else is centred.
 WallpaperPlacement PlacementOf(const WallpaperValues& values) {
     if (values.tileWallpaper == "1") {
@@ -51,7 +29,7 @@ WallpaperPlacement PlacementOf(const WallpaperValues& values) {
 class LinuxDesktopWallpaper final : public DesktopWallpaper {
 public:
     bool SetWallpaperFile(const std::string& path) override {
-        if (!IsRegularFile(path) || !HasBitmapExtension(path)) {
+        if (!IsRegularFile(path) || !paths::HasExtension(path, ".bmp")) {
             return false;
         }
         Store().Set(kWallpaperValue, path);

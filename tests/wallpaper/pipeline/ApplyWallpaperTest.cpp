@@ -8,6 +8,7 @@
 #include "settings/IniFile.h"
 #include "settings/RegionalFormats.h"
 #include "support/Pictures.h"
+#include "support/RecordingDesktop.h"
 #include "support/TempHome.h"
 #include "wallpaper/ApplyWallpaper.h"
 
@@ -20,27 +21,14 @@ public:
     QDateTime now{QDate(2024, 12, 14), QTime(0, 5, 0)};
 };
 
-class Recorder : public DesktopWallpaper, public ActiveDesktop, public ApplyTarget {
+class Recorder : public test::RecordingDesktop, public ApplyTarget {
 public:
-    bool SetWallpaperFile(const std::string& path) override {
-        calls.push_back("file " + path);
-        return true;
-    }
-    void SetWallpaperTile(bool tile) override { calls.push_back(tile ? "tile 1" : "tile 0"); }
-    void SetWallpaperStretch(bool stretch) override { calls.push_back(stretch ? "stretch 1" : "stretch 0"); }
-    bool RefreshDesktopWallpaper() override {
-        calls.push_back("refresh");
-        return true;
-    }
-    void ActiveDesktopSetWallpaper() override { calls.push_back("active"); }
-    void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
     void SetImageLabels(const QString& current, const QString& previous) override {
         labels = {current, previous};
     }
     void SetTimeLabel(const QString& text) override { timeLabel = text; }
     void SetLastChangeTime(TDateTime value) override { lastChange = value; }
 
-    std::vector<std::string> calls;
     std::pair<QString, QString> labels;
     QString timeLabel;
     TDateTime lastChange = -1;
@@ -80,7 +68,7 @@ TEST_F(ApplyWallpaperTest, FirstApplyConvertsAndRecordsEverything) {
     EXPECT_EQ(target.labels, std::make_pair(QString::fromStdString(photo), QStringLiteral("N/A.")));
     // TILE and STRETCH absent: not tiled, stretched.
     EXPECT_EQ(target.calls, (std::vector<std::string>{"file " + paths::ConvertedBitmapPath(), "tile 0",
-                                                      "stretch 1", "refresh", "active"}));
+                                                      "stretch 1", "refresh", "active set"}));
     EXPECT_EQ(target.lastChange, DateTimeFromQDateTime(clock.now));
     EXPECT_TRUE(target.timeLabel.endsWith("12:05 AM")) << target.timeLabel.toStdString();
     EXPECT_EQ(Key("LASTCHANGED"), RegionalFormats::System().FormatDateTime(DateTimeFromQDateTime(clock.now)));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "wallpaper/ActiveDesktop.h"
+#include "wallpaper/DesktopWallpaper.h"
+
+namespace drivane::test {
+
+// Stands in for the desktop and the Active Desktop step, recording what a change asks of them, in order.
+class RecordingDesktop : public DesktopWallpaper, public ActiveDesktop {
+public:
+    bool SetWallpaperFile(const std::string& path) override {
+        calls.push_back("file " + path);
+        return true;
+    }
+    void SetWallpaperTile(bool tile) override { calls.push_back(tile ? "tile 1" : "tile 0"); }
+    void SetWallpaperStretch(bool stretch) override { calls.push_back(stretch ? "stretch 1" : "stretch 0"); }
+    bool RefreshDesktopWallpaper() override {
+        calls.push_back("refresh");
+        return true;
+    }
+    void ActiveDesktopSetWallpaper() override { calls.push_back("active set"); }
+    void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace drivane::test
