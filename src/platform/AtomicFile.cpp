@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 namespace drivane {
@@ -124,7 +125,8 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string&)>& write,
+                           Durability durability) {
     const std::optional<std::string> target = ResolveLinks(path);
     if (!target) {
         return false;
@@ -140,18 +142,43 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     if (fd < 0) {
         return false;
     }
+    // mkostemp makes the file private; the replacement keeps the old file's bits, or gets a new file's.
     struct stat old {};
     const mode_t mode = stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, contents) && fsync(fd) == 0;
+    bool ok = fchmod(fd, mode) == 0;
     ok = close(fd) == 0 && ok;
+    try {
+        ok = ok && write(temporary);
+    } catch (...) {
+        unlink(temporary.c_str());
+        throw;
+    }
+    if (ok && durability == Durability::Flushed) {
+        const int written = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = written >= 0 && fsync(written) == 0;
+        ok = (written < 0 || close(written) == 0) && ok;
+    }
     ok = ok && rename(temporary.c_str(), target->c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
         return false;
     }
-    SyncFolder(folder);
+    if (durability == Durability::Flushed) {
+        SyncFolder(folder);
+    }
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+    return ReplaceFileAtomically(
+        path,
+        [contents](const std::string& temporary) {
+            const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            bool ok = fd >= 0 && WriteAll(fd, contents);
+            ok = (fd < 0 || close(fd) == 0) && ok;
+            return ok;
+        },
+        Durability::Flushed);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

@@ -24,12 +24,12 @@ constexpr std::string_view kNoCurrentImage = "NOFILE";
 }  // namespace
 
 void TForm1::ChangeWallpaperRandomly() {
-    const std::string current = IniFile(paths::SettingsFilePath())
-                                    .ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
+    const std::string current =
+        Settings().ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
     Randomize();
     FileList->Clear();
     for (int i = 0; i < CheckListBox1->Count(); ++i) {
-        std::string directory = CheckListBox1->Item(i).toUtf8().toStdString();
+        std::string directory = CheckListBox1->Path(i);
         if (!directory.empty() && directory.back() == paths::kSeparator) {
             directory.pop_back();
         }

@@ -14,14 +14,6 @@
 
 namespace drivane {
 
-namespace {
-
-std::string Bytes(const QString& text) {
-    return text.toUtf8().toStdString();
-}
-
-}  // namespace
-
 void TForm1::BtnAddDirClick() {
     ShowDirectoryList(!DirectoryListShown);
 }
@@ -42,54 +34,51 @@ void TForm1::ShowDirectoryList(bool value) {
                                 : QStringLiteral("View Directories List"));
 }
 
-int TForm1::FindSubdirectoryEntry(int index) const {
-    if (index < 0) {
-        return -1;
-    }
-    const std::string parent = Bytes(CheckListBox1->Item(index));
+int TForm1::LastEntryWhere(const std::function<bool(const std::string& entry)>& matches) const {
     int found = -1;
     for (int j = 0; j < CheckListBox1->Count(); ++j) {
-        if (IsSubdirectoryOf(Bytes(CheckListBox1->Item(j)), parent)) {
+        if (matches(CheckListBox1->Path(j))) {
             found = j;
         }
     }
     return found;
+}
+
+int TForm1::FindSubdirectoryEntry(int index) const {
+    if (index < 0) {
+        return -1;
+    }
+    const std::string parent = CheckListBox1->Path(index);
+    return LastEntryWhere([&](const std::string& entry) { return IsSubdirectoryOf(entry, parent); });
 }
 
 int TForm1::FindParentEntry(int index) const {
     if (index < 0) {
         return -1;
     }
-    const std::string path = Bytes(CheckListBox1->Item(index));
-    int found = -1;
-    for (int j = 0; j < CheckListBox1->Count(); ++j) {
-        if (IsSubdirectoryOf(path, Bytes(CheckListBox1->Item(j)))) {
-            found = j;
-        }
-    }
-    return found;
+    const std::string path = CheckListBox1->Path(index);
+    return LastEntryWhere([&](const std::string& entry) { return IsSubdirectoryOf(path, entry); });
 }
 
 // Adds the directory opened in the browser. A checked parent loses its check mark, so that no directory's
 // pictures reach a change twice.
 void TForm1::DirectoryListBox1DblClick() {
-    IniFile settings(paths::SettingsFilePath());
-    const QString directory = DirectoryListBox1->Directory();
+    IniFile settings = Settings();
+    const std::string directory = DirectoryListBox1->Directory().toUtf8().toStdString();
     for (int i = 0; i < CheckListBox1->Count(); ++i) {
-        if (CheckListBox1->Item(i) == directory) {
+        if (CheckListBox1->Path(i) == directory) {
             return;
         }
     }
     const int number = ++HighestDirNumber;
     const std::string key = DirectoryKeyName(number);
-    settings.WriteString(keys::kDirectories, key, Bytes(directory));
+    settings.WriteString(keys::kDirectories, key, directory);
     settings.WriteBool(keys::kChecked, key, false);
     const int index = CheckListBox1->Add(directory);
     const int parent = FindParentEntry(index);
     if (parent != -1 && CheckListBox1->Checked(parent)) {
         CheckListBox1->SetChecked(parent, false);
-        const int parentNumber =
-            FindDirectoryNumber(paths::SettingsFilePath(), Bytes(CheckListBox1->Item(parent)));
+        const int parentNumber = FindDirectoryNumber(paths::SettingsFilePath(), CheckListBox1->Path(parent));
         if (parentNumber != -1) {
             settings.WriteBool(keys::kChecked, DirectoryKeyName(parentNumber), false);
         }
@@ -103,9 +92,9 @@ void TForm1::BtnDelDirClick() {
     if (selected < 0) {
         return;
     }
-    const int number = FindDirectoryNumber(paths::SettingsFilePath(), Bytes(CheckListBox1->Item(selected)));
+    const int number = FindDirectoryNumber(paths::SettingsFilePath(), CheckListBox1->Path(selected));
     CheckListBox1->Delete(selected);
-    IniFile settings(paths::SettingsFilePath());
+    IniFile settings = Settings();
     if (number != -1) {
         settings.DeleteKey(keys::kDirectories, DirectoryKeyName(number));
         settings.DeleteKey(keys::kChecked, DirectoryKeyName(number));
@@ -114,12 +103,12 @@ void TForm1::BtnDelDirClick() {
 
 // A check mark is refused for an entry with other entries below it.
 void TForm1::CheckListBox1ClickCheck() {
-    IniFile settings(paths::SettingsFilePath());
+    IniFile settings = Settings();
     const int index = CheckListBox1->ItemIndex();
     if (index < 0) {
         return;
     }
-    const int number = FindDirectoryNumber(paths::SettingsFilePath(), Bytes(CheckListBox1->Item(index)));
+    const int number = FindDirectoryNumber(paths::SettingsFilePath(), CheckListBox1->Path(index));
     if (number == -1) {
         CheckListBox1->Delete(index);
         return;

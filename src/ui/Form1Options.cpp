@@ -12,61 +12,52 @@
 
 namespace drivane {
 
-namespace {
-
-void WriteOption(std::string_view key, bool value) {
-    IniFile(paths::SettingsFilePath()).WriteBool(keys::kDrivane, key, value);
-}
-
-}  // namespace
-
 // Tile and stretch act on the current wallpaper at once: the desktop values are rewritten and reloaded,
-// no picture is converted.
-void TForm1::TiledClick() {
+// no picture is converted. The option is read back from the file, with its own default, and handed on.
+void TForm1::ApplyDisplayOption(std::string_view key, bool checked, bool readBackDefault,
+                                void (DesktopWallpaper::*set)(bool)) {
     {
-        const std::unique_ptr<IniFile> settings = OpenSettings();
-        settings->WriteBool(keys::kDrivane, keys::kTile.name, Tiled->Checked());
-        services_.desktop.SetWallpaperTile(
-            settings->ReadBool(keys::kDrivane, keys::kTile.name, keys::kTileReadBackDefault));
+        IniFile settings = Settings();
+        settings.WriteBool(keys::kDrivane, key, checked);
+        (services_.desktop.*set)(settings.ReadBool(keys::kDrivane, key, readBackDefault));
         services_.desktop.RefreshDesktopWallpaper();
     }
     services_.activeDesktop.ActiveDesktopApplyChanges();
+}
+
+void TForm1::TiledClick() {
+    ApplyDisplayOption(keys::kTile.name, Tiled->Checked(), keys::kTileReadBackDefault,
+                       &DesktopWallpaper::SetWallpaperTile);
 }
 
 void TForm1::StretchedClick() {
-    {
-        const std::unique_ptr<IniFile> settings = OpenSettings();
-        settings->WriteBool(keys::kDrivane, keys::kStretch.name, Stretched->Checked());
-        services_.desktop.SetWallpaperStretch(
-            settings->ReadBool(keys::kDrivane, keys::kStretch.name, keys::kStretchReadBackDefault));
-        services_.desktop.RefreshDesktopWallpaper();
-    }
-    services_.activeDesktop.ActiveDesktopApplyChanges();
+    ApplyDisplayOption(keys::kStretch.name, Stretched->Checked(), keys::kStretchReadBackDefault,
+                       &DesktopWallpaper::SetWallpaperStretch);
 }
 
 // Auto-close and timed change exclude each other.
 void TForm1::autocloseClick() {
-    WriteOption(keys::kAutoClose.name, autoclose->Checked());
+    Settings().WriteBool(keys::kDrivane, keys::kAutoClose.name, autoclose->Checked());
     if (autoclose->Checked()) {
         TimedChange->SetChecked(false);
     }
 }
 
 void TForm1::AutoChangeClick() {
-    WriteOption(keys::kAutoChange.name, AutoChange->Checked());
+    Settings().WriteBool(keys::kDrivane, keys::kAutoChange.name, AutoChange->Checked());
 }
 void TForm1::bmpfileClick() {
-    WriteOption(keys::kDoBmp.name, bmpfile->Checked());
+    Settings().WriteBool(keys::kDrivane, keys::kDoBmp.name, bmpfile->Checked());
 }
 void TForm1::giffileClick() {
-    WriteOption(keys::kDoGif.name, giffile->Checked());
+    Settings().WriteBool(keys::kDrivane, keys::kDoGif.name, giffile->Checked());
 }
 void TForm1::jpgfileClick() {
-    WriteOption(keys::kDoJpg.name, jpgfile->Checked());
+    Settings().WriteBool(keys::kDrivane, keys::kDoJpg.name, jpgfile->Checked());
 }
 
 void TForm1::UseActiveDeskTopClick() {
-    WriteOption(keys::kActiveDesktop.name, UseActiveDeskTop->Checked());
+    Settings().WriteBool(keys::kDrivane, keys::kActiveDesktop.name, UseActiveDeskTop->Checked());
     services_.activeDesktop.ActiveDesktopSetWallpaper();
 }
 
@@ -83,13 +74,13 @@ void TForm1::CloseTimeChange() {
         CloseTime->SetValue(CloseTime->MinValue());
     }
     SetAutoCloseHint();
-    OpenSettings()->WriteInteger(keys::kDrivane, keys::kCloseTime.name, CloseTime->Value());
+    Settings().WriteInteger(keys::kDrivane, keys::kCloseTime.name, CloseTime->Value());
 }
 
 void TForm1::TimedChangeClick() {
     ChangeTimer->SetEnabled(TimedChange->Checked());
-    const std::unique_ptr<IniFile> settings = OpenSettings();
-    settings->WriteBool(keys::kDrivane, keys::kTimedChange.name, TimedChange->Checked());
+    IniFile settings = Settings();
+    settings.WriteBool(keys::kDrivane, keys::kTimedChange.name, TimedChange->Checked());
     if (TimedChange->Checked()) {
         autoclose->SetChecked(false);
         ChangeTimerTimer();
@@ -97,7 +88,7 @@ void TForm1::TimedChangeClick() {
 }
 
 void TForm1::ChangeTimeChange() {
-    OpenSettings()->WriteInteger(keys::kDrivane, keys::kChangeTime.name, ChangeTime->currentIndex());
+    Settings().WriteInteger(keys::kDrivane, keys::kChangeTime.name, ChangeTime->currentIndex());
     if (TimedChange->Checked()) {
         ChangeTimerTimer();
     }

@@ -22,14 +22,6 @@
 
 namespace drivane {
 
-namespace {
-
-QString FromBytes(const std::string& bytes) {
-    return QString::fromUtf8(bytes);
-}
-
-}  // namespace
-
 // Loading a value into a check box runs its click handler when the value differs from the box's state,
 // so the order of these steps decides what start-up writes back and which options switch others off.
 void TForm1::FormCreate() {
@@ -38,41 +30,44 @@ void TForm1::FormCreate() {
     NotifyIcon1->SetActive(true);
     // The taskbar entry would be hidden while start-up runs; a Qt window has none before it is shown.
 
-    std::unique_ptr<IniFile> settings = OpenSettings();
-    Randomize();
-    std::vector<std::string> directoryKeys;
-    settings->ReadSection(keys::kDirectories, directoryKeys);
+    {
+        IniFile settings = Settings();
+        Randomize();
+        std::vector<std::string> directoryKeys;
+        settings.ReadSection(keys::kDirectories, directoryKeys);
 
-    using namespace keys;
-    Tiled->SetChecked(settings->ReadBool(kDrivane, kTile.name, kTile.startDefault));
-    Stretched->SetChecked(settings->ReadBool(kDrivane, kStretch.name, kStretch.startDefault));
-    autoclose->SetChecked(settings->ReadBool(kDrivane, kAutoClose.name, kAutoClose.startDefault));
-    AutoChange->SetChecked(settings->ReadBool(kDrivane, kAutoChange.name, kAutoChange.startDefault));
-    UseActiveDeskTop->SetChecked(
-        settings->ReadBool(kDrivane, kActiveDesktop.name, kActiveDesktop.startDefault));
-    TimedChange->SetChecked(settings->ReadBool(kDrivane, kTimedChange.name, kTimedChange.startDefault));
-    const int interval = settings->ReadInteger(kDrivane, kChangeTime.name, kChangeTime.startDefault);
-    // Setting the index from code runs no handler; a position outside the list selects nothing.
-    if (interval >= 0 && interval < ChangeTime->count()) {
-        ChangeTime->setCurrentIndex(interval);
-    }
-    imglabel->setText(FromBytes(settings->ReadString(kDrivane, kActualFile.name, kActualFile.startDefault)));
-    LastImgLabel->setText(FromBytes(settings->ReadString(kDrivane, kLastFile.name, kLastFile.startDefault)));
-    bmpfile->SetChecked(settings->ReadBool(kDrivane, kDoBmp.name, kDoBmp.startDefault));
-    giffile->SetChecked(settings->ReadBool(kDrivane, kDoGif.name, kDoGif.startDefault));
-    jpgfile->SetChecked(settings->ReadBool(kDrivane, kDoJpg.name, kDoJpg.startDefault));
-    CloseTime->SetValue(settings->ReadInteger(kDrivane, kCloseTime.name, kCloseTime.startDefault));
-    const RegionalFormats formats = RegionalFormats::System();
-    LastChangeTime = ReadDateTime(*settings, kDrivane, kLastChanged, Now(), formats);
-    TimeLabel->setText(formats.FormatTimeLabel(LastChangeTime));
+        using namespace keys;
+        Tiled->SetChecked(settings.ReadBool(kDrivane, kTile.name, kTile.startDefault));
+        Stretched->SetChecked(settings.ReadBool(kDrivane, kStretch.name, kStretch.startDefault));
+        autoclose->SetChecked(settings.ReadBool(kDrivane, kAutoClose.name, kAutoClose.startDefault));
+        AutoChange->SetChecked(settings.ReadBool(kDrivane, kAutoChange.name, kAutoChange.startDefault));
+        UseActiveDeskTop->SetChecked(
+            settings.ReadBool(kDrivane, kActiveDesktop.name, kActiveDesktop.startDefault));
+        TimedChange->SetChecked(settings.ReadBool(kDrivane, kTimedChange.name, kTimedChange.startDefault));
+        const int interval = settings.ReadInteger(kDrivane, kChangeTime.name, kChangeTime.startDefault);
+        // Setting the index from code runs no handler; a position outside the list selects nothing.
+        if (interval >= 0 && interval < ChangeTime->count()) {
+            ChangeTime->setCurrentIndex(interval);
+        }
+        imglabel->setText(
+            QString::fromUtf8(settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault)));
+        LastImgLabel->setText(
+            QString::fromUtf8(settings.ReadString(kDrivane, kLastFile.name, kLastFile.startDefault)));
+        bmpfile->SetChecked(settings.ReadBool(kDrivane, kDoBmp.name, kDoBmp.startDefault));
+        giffile->SetChecked(settings.ReadBool(kDrivane, kDoGif.name, kDoGif.startDefault));
+        jpgfile->SetChecked(settings.ReadBool(kDrivane, kDoJpg.name, kDoJpg.startDefault));
+        CloseTime->SetValue(settings.ReadInteger(kDrivane, kCloseTime.name, kCloseTime.startDefault));
+        const RegionalFormats formats = RegionalFormats::System();
+        LastChangeTime = ReadDateTime(settings, kDrivane, kLastChanged, Now(), formats);
+        TimeLabel->setText(formats.FormatTimeLabel(LastChangeTime));
 
-    SetAutoCloseHint();
-    FillDirectoryList(*settings, directoryKeys, HighestDirNumber,
-                      [this](const std::string& path, bool checked) {
-                          CheckListBox1->SetChecked(CheckListBox1->Add(FromBytes(path)), checked);
-                      });
-    CloseTimer->Tag = CloseTime->Value() + 1;
-    settings.reset();
+        SetAutoCloseHint();
+        FillDirectoryList(settings, directoryKeys, HighestDirNumber,
+                          [this](const std::string& path, bool checked) {
+                              CheckListBox1->SetChecked(CheckListBox1->Add(path), checked);
+                          });
+        CloseTimer->Tag = CloseTime->Value() + 1;
+    }  // the settings file is released here, before the start actions
 
     ChangeTimer->SetEnabled(TimedChange->Checked());
     if (AutoChange->Checked()) {

@@ -88,8 +88,8 @@ void TForm1::DoCreate() {
     Guarded([this] { FormCreate(); });
 }
 
-std::unique_ptr<IniFile> TForm1::OpenSettings() {
-    return std::make_unique<IniFile>(paths::SettingsFilePath());
+IniFile TForm1::Settings() {
+    return IniFile(paths::SettingsFilePath());
 }
 
 TDateTime TForm1::Now() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "library/DirectoryScan.h"
 #include "settings/DateTime.h"
@@ -82,6 +84,8 @@ public:
     // The last entry below entry `index`, or the nearest entry that entry `index` lies below; -1 for none.
     int FindSubdirectoryEntry(int index) const;
     int FindParentEntry(int index) const;
+    // The last entry of the list whose path matches, -1 for none.
+    int LastEntryWhere(const std::function<bool(const std::string& entry)>& matches) const;
 
     // What the directory scan asks of the window.
     bool IsBmpEnabled() const override;
@@ -168,7 +172,9 @@ private:
     void SetAutoCloseHint();
     TDateTime Now() const;
     // A fresh access object on the settings file, for one handler.
-    static std::unique_ptr<IniFile> OpenSettings();
+    static IniFile Settings();
+    void ApplyDisplayOption(std::string_view key, bool checked, bool readBackDefault,
+                            void (DesktopWallpaper::*set)(bool));
 
     FormServices services_;
     bool shownOnce_ = false;

@@ -1,14 +1,8 @@
 #include "wallpaper/ApplyWallpaper.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "settings/IniDateTime.h"
@@ -35,28 +29,16 @@ std::optional<PictureType> TypeOf(const std::string& path) {
     return std::nullopt;
 }
 
-// Converts into a fresh file beside the converted bitmap and renames it over the old one when complete.
+// Converts into a fresh file beside the converted bitmap, which it replaces only when complete.
 void ConvertIntoPlace(const std::string& source, PictureType type, const std::string& bitmap) {
-    const std::filesystem::path folder = std::filesystem::path(bitmap).parent_path();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    std::string temporary = bitmap + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        throw Exception("Cannot create file " + bitmap);
-    }
-    close(fd);
-    temporary = name.data();
-    try {
-        ConvertPicture(source, type, temporary);
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
-    if (std::rename(temporary.c_str(), bitmap.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    const bool replaced = ReplaceFileAtomically(
+        bitmap,
+        [&](const std::string& temporary) {
+            ConvertPicture(source, type, temporary);
+            return true;
+        },
+        Durability::WrittenBack);
+    if (!replaced) {
         throw Exception("Cannot create file " + bitmap);
     }
 }

@@ -5,6 +5,12 @@
 
 namespace drivane {
 
+namespace {
+// The path's own bytes, kept beside the shown text so that comparisons and the settings file never go
+// through a text conversion.
+constexpr int kPathRole = Qt::UserRole;
+}  // namespace
+
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -23,19 +29,24 @@ QString TCheckListBox::Item(int index) const {
     return entry != nullptr ? entry->text() : QString();
 }
 
-int TCheckListBox::Add(const QString& text) {
-    const QByteArray key = text.toUtf8();
+std::string TCheckListBox::Path(int index) const {
+    const QListWidgetItem* entry = item(index);
+    return entry != nullptr ? entry->data(kPathRole).toByteArray().toStdString() : std::string();
+}
+
+int TCheckListBox::Add(const std::string& path) {
     int low = 0;
     int high = count();
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (ComparePaths(item(middle)->text().toUtf8().toStdString(), key.toStdString()) <= 0) {
+        if (ComparePaths(Path(middle), path) <= 0) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    auto* entry = new QListWidgetItem(text);
+    auto* entry = new QListWidgetItem(QString::fromUtf8(path));
+    entry->setData(kPathRole, QByteArray::fromStdString(path));
     entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     settingFromCode_ = true;
     entry->setCheckState(Qt::Unchecked);

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <functional>
+#include <string>
 
 namespace drivane {
 
@@ -14,9 +15,11 @@ public:
     explicit TCheckListBox(QWidget* parent);
 
     int Count() const { return count(); }
+    // The entry's text as shown, and the path it stands for as the file system's bytes.
     QString Item(int index) const;
-    // Inserts at the sorted place, unchecked; returns the new entry's index.
-    int Add(const QString& text);
+    std::string Path(int index) const;
+    // Inserts the path at its sorted place, unchecked; returns the new entry's index.
+    int Add(const std::string& path);
     void Delete(int index);
     void Clear();
     bool Checked(int index) const;
