@@ -1,15 +1,15 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test deps bench
+.PHONY: run test bench
 
-deps:
+# make run builds only what running needs, in its own optimised build.
+run:
 	@scripts/ensure-deps.sh
-
-run: deps
-	cmake --preset dev
-	cmake --build --preset dev --target drivane drivane-shot drivane-samples
+	cmake --preset release
+	cmake --build --preset release --target drivane drivane-shot drivane-samples
 	scripts/run.sh
 
-test: deps
+test:
+	@scripts/ensure-deps.sh test
 	cmake --preset dev
 	cmake --build --preset dev
 	ctest --preset dev -j 2

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Drivane needs, only those that are missing.
-#   ensure-deps.sh          what building, running and testing need
+#   ensure-deps.sh          what building and running need (make run)
+#   ensure-deps.sh test     that, plus what the tests need: a real session (window manager, tray, xdotool),
+#                           GoogleTest and the desktops' own settings schemas (make test)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
 set -euo pipefail
 
@@ -8,13 +10,17 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
   libjpeg-dev libgif-dev libx11-dev libxrandr-dev libglib2.0-dev libcanberra-dev
+  xvfb x11-utils fonts-dejavu-core
+)
+test_packages=(
   libgtest-dev libgmock-dev
-  xvfb xdotool x11-utils fonts-dejavu-core trayer
+  openbox trayer xdotool
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
 )
-if [[ "${1:-}" == bench ]]; then
-  packages+=(libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time)
-fi
+case "${1:-}" in
+  test) packages+=("${test_packages[@]}") ;;
+  bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

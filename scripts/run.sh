@@ -5,9 +5,9 @@
 # saved to build/screenshot.png and the resulting desktop to build/desktop.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-binary=build/dev/src/drivane
-shot=build/dev/tools/drivane-shot
-samples=build/dev/tools/drivane-samples
+binary=build/release/src/drivane
+shot=build/release/tools/drivane-shot
+samples=build/release/tools/drivane-samples
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$binary"
