@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <exception>
 
 namespace drivane {
@@ -33,9 +35,14 @@ public:
 
     // nullptr restores the desktop presenter. The presenter must outlive its installation.
     void SetPresenter(MessagePresenter* presenter);
+    // The window message boxes are shown over while it is on the screen.
+    void SetMainWindow(QWidget* window);
+    // The program is ending: open message boxes close.
+    void Close();
 
 signals:
     void TitleChanged(const QString& title);
+    void Closing();
 
 private:
     TApplication() = default;
@@ -43,6 +50,7 @@ private:
 
     QString title_;
     MessagePresenter* presenter_ = nullptr;
+    QPointer<QWidget> mainWindow_;
 };
 
 inline TApplication& Application() {

@@ -23,7 +23,11 @@ int main(int argc, char** argv) {
     drivane::ActiveDesktopSetter activeDesktop;
     drivane::TForm1 form({clock, *desktop, activeDesktop});
     QObject::connect(&form, &drivane::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    drivane::Application().SetMainWindow(&form);
     form.DoCreate();
+    if (form.IsClosed()) {
+        return 0;  // the countdown ended while start-up's error report was open
+    }
     drivane::TAboutBox aboutBox(&form);
     form.SetAboutBox(&aboutBox);
 

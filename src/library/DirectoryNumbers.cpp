@@ -1,5 +1,8 @@
 #include "library/DirectoryNumbers.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
@@ -18,6 +21,22 @@ int DirectoryNumberFromKeyName(std::string_view keyName) {
 
 std::string DirectoryKeyName(int number) {
     return std::string(keys::kDirPrefix) + std::to_string(number);
+}
+
+int NextDirectoryNumber(IniFile& settings, int highestDirNumber) {
+    std::vector<std::string> names;
+    settings.ReadSection(keys::kDirectories, names);
+    long long highest = highestDirNumber;
+    for (const std::string& name : names) {
+        const std::string_view digits = std::string_view(name).substr(std::min<std::size_t>(name.size(), 3));
+        if (const auto number = ParseDecimalInteger(digits)) {
+            highest = std::max<long long>(highest, *number);
+        }
+    }
+    if (highest >= std::numeric_limits<int>::max()) {
+        throw Exception("No directory can be added: the settings file already uses the highest directory number");
+    }
+    return static_cast<int>(highest + 1);
 }
 
 int FindDirectoryNumber(const std::string& settingsPath, const std::string& path) {

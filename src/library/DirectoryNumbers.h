@@ -17,6 +17,12 @@ int DirectoryNumberFromKeyName(std::string_view keyName);
 // "DIR" followed by the number in decimal, without leading zeros: the name under which entry n is stored.
 std::string DirectoryKeyName(int number);
 
+// The number for a directory added now: above every DIR key the settings file holds at this moment and
+// above `highestDirNumber` (what this run has handed out or seen), so that an entry whose key start-up never
+// reached is not overwritten. Names whose number cannot be read are passed over. Throws when no number is
+// left above the highest one in use.
+int NextDirectoryNumber(IniFile& settings, int highestDirNumber);
+
 // The number of the last DIRECTORIES key (listed in file order, read under its listed name) whose value
 // equals `path` exactly; -1 when none does. Opens and releases the settings file itself. A matching key
 // whose number cannot be read throws as DirectoryNumberFromKeyName does.

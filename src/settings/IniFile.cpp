@@ -16,7 +16,6 @@ namespace {
 
 // The sizes of the buffers the settings were designed against; values and key lists are cut to them.
 constexpr std::size_t kValueBufferSize = 2048;
-constexpr std::size_t kSectionBufferSize = 16384;
 
 // Names and values went through C strings, so each ends at its first NUL byte.
 std::string_view AsCString(std::string_view text) {
@@ -117,22 +116,13 @@ void IniFile::ReadSection(std::string_view section, std::vector<std::string>& na
     if (!document) {
         return;
     }
-    // Each name takes its length and a NUL; one byte stays free for the NUL that ends the list. A name that
-    // does not fit is cut to the room left, and the list ends there.
-    std::size_t room = kSectionBufferSize - 1;
+    // Every name, however many: a list cut at a buffer's size hides directories from the list and from
+    // the numbering of new ones, and a name cut short reads as another key.
     for (std::string_view name : document->KeyNames(AsCString(section))) {
         name = AsCString(name);
-        if (name.empty()) {
-            continue;  // an empty name would read as the end of the list
+        if (!name.empty()) {
+            names.emplace_back(name);
         }
-        if (name.size() + 1 > room) {
-            if (room > 1) {
-                names.emplace_back(name.substr(0, room - 1));
-            }
-            return;
-        }
-        names.emplace_back(name);
-        room -= name.size() + 1;
     }
 }
 

@@ -34,8 +34,7 @@ public:
     int ReadInteger(std::string_view section, std::string_view ident, int def);
     // ReadInteger with 1/0 as the default; true when the number is not 0.
     bool ReadBool(std::string_view section, std::string_view ident, bool def);
-    // The names of the section's keys in file order, fetched as into a 16384-byte buffer: each name takes
-    // its length plus one byte; names beyond the buffer are missing and one that partly fits is cut short.
+    // The names of the section's keys in file order, every one of them whole (empty names are left out).
     void ReadSection(std::string_view section, std::vector<std::string>& names);
 
     // Creates file, section and key as needed. Throws EIniFileException "Unable to write to <path>" when

@@ -8,6 +8,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/ErrorReport.h"
+#include "app/WindowStateOrigin.h"
 #include "tray/ImageList.h"
 
 namespace drivane {
@@ -294,12 +295,14 @@ void TNotifyIcon::DoMouseUp(TMouseButton button) {
 }
 
 bool TNotifyIcon::eventFilter(QObject* watched, QEvent* event) {
-    // Only the user's (the window manager's) minimise goes into the tray; Qt delivers those as
-    // spontaneous state changes. Drivane's own showMinimized() at start-up keeps its taskbar entry, the
-    // way a minimise by the program does not pass through the window's minimise command.
-    if (watched == hooked_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+    // Only the user's minimise goes into the tray. Drivane's own showMinimized() at start-up keeps its
+    // taskbar entry, the way a minimise by the program does not pass through the window's minimise command,
+    // and so do the window manager's echoes of it.
+    if (watched == hooked_ && event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        if (!change->oldState().testFlag(Qt::WindowMinimized) && hooked_->isMinimized()) {
+        const bool users = event->spontaneous() &&
+                           !WindowStateOrigin::Of(hooked_).IsEcho(event->spontaneous(), hooked_->isMinimized());
+        if (users && !change->oldState().testFlag(Qt::WindowMinimized) && hooked_->isMinimized()) {
             Guarded([this] { MinimizeToTray(); });
         }
     }

@@ -70,7 +70,8 @@ void TForm1::DirectoryListBox1DblClick() {
             return;
         }
     }
-    const int number = ++HighestDirNumber;
+    const int number = NextDirectoryNumber(settings, HighestDirNumber);
+    HighestDirNumber = number;
     const std::string key = DirectoryKeyName(number);
     settings.WriteString(keys::kDirectories, key, directory);
     settings.WriteBool(keys::kChecked, key, false);

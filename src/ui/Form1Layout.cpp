@@ -108,7 +108,6 @@ void TForm1::CreateControls() {
 
     Panel1 = Named(new QFrame(this), "Panel1");
     Panel1->setFrameShape(QFrame::NoFrame);
-    Panel1->setFocusPolicy(Qt::TabFocus);
     layout->Place(Panel1, {296, 48, 73, 89}, akTop | akRight | akBottom);
     auto* panelLayout = new AnchorLayout(Panel1, {73, 89});
     Tiled = Named(new TCheckBox(QStringLiteral("Tile"), Panel1), "Tiled",
@@ -163,7 +162,6 @@ void TForm1::CreateControls() {
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
                       QStringLiteral("File types allowed as source for the wallpaper"));
-    GroupBox1->setFocusPolicy(Qt::TabFocus);
     layout->Place(GroupBox1, {302, 144, 73, 114}, akRight | akBottom);
     auto* typesLayout = new AnchorLayout(GroupBox1, {73, 114});
     bmpfile = Named(new TCheckBox(QStringLiteral(".BMP"), GroupBox1), "bmpfile");
@@ -211,11 +209,10 @@ void TForm1::SetTabOrder() {
     const QList<QWidget*> windowOrder = {CheckListBox1,    DirectoryListBox1,
                                          DriveComboBox1,   BtnAddDir,
                                          BtnDelDir,        AddDir,
-                                         Panel1,           Tiled,
-                                         Stretched,        autoclose,
-                                         CloseTime,        AutoChange,
-                                         TimedChange,      ChangeTime,
-                                         UseActiveDeskTop, GroupBox1,
+                                         Tiled,            Stretched,
+                                         autoclose,        CloseTime,
+                                         AutoChange,       TimedChange,
+                                         ChangeTime,       UseActiveDeskTop,
                                          bmpfile,          giffile,
                                          jpgfile,          Button2,
                                          Button3,          Button1};
@@ -228,7 +225,9 @@ void TForm1::CreateComponents() {
     CloseTimer = new TTimer(1000, false, this);
     CloseTimer->setObjectName(QStringLiteral("CloseTimer"));
     CloseTimer->Tag = 31;
-    ChangeTimer = new TTimer(30000, true, this);
+    // Disabled until start-up has read "Change wallpaper every:": a start-up that stops early must not leave
+    // timed change running behind an unchecked box.
+    ChangeTimer = new TTimer(30000, false, this);
     ChangeTimer->setObjectName(QStringLiteral("ChangeTimer"));
 
     ImageList1 = new TImageList(16, 16, this);

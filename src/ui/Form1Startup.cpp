@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/Application.h"
+#include "app/WindowStateOrigin.h"
 #include "library/DirectoryNumbers.h"
 #include "library/Random.h"
 #include "schedule/ChangeInterval.h"
@@ -87,14 +88,18 @@ void TForm1::FormActivate() {
     if (!autoclose->Checked() && !TimedChange->Checked()) {
         return;
     }
+    if (!autoclose->Checked() && NotifyIcon1->TrayAvailable()) {
+        // Timed change alone: only the tray icon stays. Straight into the tray, without the minimise first:
+        // the window manager's late echo of a minimise made just before hiding leaves the platform window
+        // minimised (X11's "start iconic" hint), and the first restore from the tray would map it minimised.
+        hide();
+        return;
+    }
+    // Timed change alone without a tray keeps the minimised window with its taskbar entry: hidden, nothing
+    // could bring it back.
+    WindowStateOrigin::Of(this).OwnChange(/*minimised=*/true);
     showMinimized();
-    if (!autoclose->Checked()) {
-        // Timed change alone: only the tray icon stays. Where the desktop has no tray, hiding the window
-        // would leave no way back to it, so there the minimised window keeps its taskbar entry.
-        if (NotifyIcon1->TrayAvailable()) {
-            hide();
-        }
-    } else {
+    if (autoclose->Checked()) {
         CloseTimer->SetEnabled(true);
     }
 }

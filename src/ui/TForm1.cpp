@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "app/ErrorReport.h"
+#include "app/WindowStateOrigin.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
@@ -39,6 +40,11 @@ TForm1::TForm1(FormServices services) : services_(services) {
     CreateControls();
     CreateComponents();
     WireEvents();
+    if (!services_.activeDesktop.Available()) {
+        // The box still shows a stored choice (a settings file from another system keeps it).
+        UseActiveDeskTop->setEnabled(false);
+        UseActiveDeskTop->setToolTip(QStringLiteral("This system has no Active Desktop"));
+    }
     connect(&Application(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
 }
 
@@ -85,7 +91,18 @@ void TForm1::WireEvents() {
 }
 
 void TForm1::DoCreate() {
-    Guarded([this] { FormCreate(); });
+    Guarded([this] {
+        try {
+            FormCreate();
+        } catch (...) {
+            // An unattended run (a change at login with auto-close) must still end by itself: the countdown
+            // runs while the error report waits, and its end closes the report too.
+            if (autoclose->Checked()) {
+                CloseTimer->SetEnabled(true);
+            }
+            throw;
+        }
+    });
 }
 
 IniFile TForm1::Settings() {
@@ -137,8 +154,10 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        // Restoring the minimised program is the restore notification.
-        if (change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
+        // Restoring the minimised program (from the taskbar or the tray) is the restore notification; the
+        // window manager's echo of the program's own minimise is not.
+        const bool echo = WindowStateOrigin::Of(this).IsEcho(event->spontaneous(), isMinimized());
+        if (!echo && change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
             Guarded([this] { FormResize(); });
         }
     }
@@ -148,6 +167,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (event->isAccepted() && !closed_) {
         closed_ = true;
+        Application().Close();
         emit Closed();
     }
 }

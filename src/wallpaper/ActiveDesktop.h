@@ -7,6 +7,9 @@ namespace drivane {
 class ActiveDesktop {
 public:
     virtual ~ActiveDesktop() = default;
+    // Whether this system has an Active Desktop at all; where it has none, the option is shown disabled and
+    // both operations do nothing.
+    virtual bool Available() const = 0;
     virtual void ActiveDesktopSetWallpaper() = 0;
     virtual void ActiveDesktopApplyChanges() = 0;
 };
@@ -14,6 +17,7 @@ public:
 // Stands in until the Active Desktop step exists: does nothing.
 class NoActiveDesktop final : public ActiveDesktop {
 public:
+    bool Available() const override { return false; }
     void ActiveDesktopSetWallpaper() override {}
     void ActiveDesktopApplyChanges() override {}
 };

@@ -1,14 +1,13 @@
 #include "wallpaper/ActiveDesktopSetter.h"
 
-#include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
 
 namespace drivane {
 
-std::unique_ptr<ShellActiveDesktop> CreateShellActiveDesktop() {
-    throw Exception("Class not registered");
+ShellActiveDesktopFactory SystemShellActiveDesktop() {
+    return {};
 }
 
 ActiveDesktopSetter::ActiveDesktopSetter(ShellActiveDesktopFactory factory) : factory_(std::move(factory)) {}
@@ -22,7 +21,7 @@ void ActiveDesktopSetter::ActiveDesktopApplyChanges() {
 }
 
 void ActiveDesktopSetter::Apply(bool setWallpaper) {
-    if (!IniFile(paths::SettingsFilePath()).ReadBool(keys::kDrivane, keys::kActiveDesktop.name, false)) {
+    if (!Available() || !IniFile(paths::SettingsFilePath()).ReadBool(keys::kDrivane, keys::kActiveDesktop.name, false)) {
         return;
     }
     const std::unique_ptr<ShellActiveDesktop> shell = factory_();

@@ -16,17 +16,19 @@ public:
     virtual void ApplyChanges() = 0;
 };
 
-// Makes the shell object, or throws when the system has none.
+// Makes the shell object, or throws (such as "Class not registered") when it cannot be made.
 using ShellActiveDesktopFactory = std::function<std::unique_ptr<ShellActiveDesktop>()>;
 
-// On Linux there is no such shell object: making one fails as on a system without it.
-std::unique_ptr<ShellActiveDesktop> CreateShellActiveDesktop();
+// How this system makes its shell object; empty where the system has no Active Desktop (Linux).
+ShellActiveDesktopFactory SystemShellActiveDesktop();
 
 // Hands the converted wallpaper to the shell when "Change Active Desktop image" is on. Each call reads the
-// option from the settings file and does nothing at all when it is off.
+// option from the settings file and does nothing at all when it is off, or when there is no factory (the
+// system has no Active Desktop: a stored option from another system must not fail every start).
 class ActiveDesktopSetter final : public ActiveDesktop {
 public:
-    explicit ActiveDesktopSetter(ShellActiveDesktopFactory factory = CreateShellActiveDesktop);
+    explicit ActiveDesktopSetter(ShellActiveDesktopFactory factory = SystemShellActiveDesktop());
+    bool Available() const override { return static_cast<bool>(factory_); }
     void ActiveDesktopSetWallpaper() override;
     void ActiveDesktopApplyChanges() override;
 

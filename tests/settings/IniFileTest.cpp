@@ -224,40 +224,20 @@ TEST_F(IniFileTest, ReadSectionListsKeyNamesInFileOrder) {
     EXPECT_THAT(names, IsEmpty());
 }
 
-TEST_F(IniFileTest, ReadSectionStopsAtTheBufferSize) {
-    // 16384 bytes: each name takes its length plus one, and one byte ends the list.
-    struct Case {
-        const char* name;
-        std::vector<std::size_t> lengths;
-        std::vector<std::size_t> expected;
-    };
-    const Case cases[] = {
-        {"hundreds", std::vector<std::size_t>(170, 100),
-         [] {
-             std::vector<std::size_t> v(162, 100);
-             v.push_back(16383 - 162 * 101 - 1);  // the 163rd name, cut to the room left
-             return v;
-         }()},
-        {"exact fit", {5460, 5460, 5460, 3}, {5460, 5460, 5460}},
-        {"one byte left", {8190, 8190, 3}, {8190, 8190}},
-        {"two bytes left", {8190, 8189, 3}, {8190, 8189, 1}},
-        {"one long name", {20000}, {16382}},
-    };
-    for (const Case& c : cases) {
-        std::string text = "[S]\n";
-        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
-            text += std::string(c.lengths[i], static_cast<char>('a' + i % 26)) + "=1\n";
-        }
-        WriteBytes(path, text);
-        std::vector<std::string> names;
-        IniFile(path).ReadSection("S", names);
-        std::vector<std::size_t> lengths;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            lengths.push_back(names[i].size());
-            EXPECT_EQ(names[i], std::string(names[i].size(), static_cast<char>('a' + i % 26))) << c.name;
-        }
-        EXPECT_EQ(lengths, c.expected) << c.name;
+// The whole list, also beyond the 16 KiB a list of names once had to fit in.
+TEST_F(IniFileTest, ReadSectionListsEveryNameWhole) {
+    std::string text = "[S]\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        expected.push_back("DIR" + std::to_string(i));
+        text += expected.back() + "=/pictures/" + std::to_string(i) + "\n";
     }
+    expected.push_back(std::string(20000, 'n'));
+    text += expected.back() + "=1\n";
+    WriteBytes(path, text);
+    std::vector<std::string> names;
+    IniFile(path).ReadSection("S", names);
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(IniFileTest, LineEndsAndByteOrderMarkRead) {
@@ -551,7 +531,7 @@ TEST_F(IniFileTest, FiftyThousandKeysReadThroughOneObject) {
     ini.ReadSection("DRIVANE", names);
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "KEY0");
-    EXPECT_LT(names.size(), std::size_t{kKeys});
+    EXPECT_EQ(names.size(), std::size_t{kKeys});
 }
 
 TEST_F(IniFileTest, RandomFilesKeepOtherKeysThroughEdits) {

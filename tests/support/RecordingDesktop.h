@@ -21,9 +21,11 @@ public:
         calls.push_back("refresh");
         return true;
     }
+    bool Available() const override { return activeDesktopAvailable; }
     void ActiveDesktopSetWallpaper() override { calls.push_back("active set"); }
     void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
     std::vector<std::string> calls;
+    bool activeDesktopAvailable = true;
 };
 
 }  // namespace drivane::test

@@ -157,5 +157,79 @@ TEST_F(DirectoriesTest, ViewSwitchTogglesControlsAndCaptions) {
     EXPECT_FALSE(form->AddDir->isVisibleTo(form.get()) || form->AddDir->isEnabled());
 }
 
+// A removal leaves nothing selected, so a second click (or a double click) removes nothing more.
+TEST_F(DirectoriesTest, RemovingLeavesNoEntrySelected) {
+    Add(Dir("Music"));
+    Add(Dir("Pics"));
+    Add(Dir("Pics2"));
+    form->BtnAddDir->click();
+    form->CheckListBox1->SetItemIndex(IndexOf(Dir("Music")));
+    form->BtnDelDir->click();
+    EXPECT_EQ(form->CheckListBox1->ItemIndex(), -1);
+    form->BtnDelDir->click();
+    EXPECT_EQ(form->CheckListBox1->Count(), 2);
+    EXPECT_EQ(Stored("DIRECTORIES", "DIR1"), Dir("Pics"));
+
+    // The silent drop of an entry the settings file no longer holds leaves no selection either.
+    IniFile(SettingsPath()).DeleteKey("DIRECTORIES", "DIR1");
+    Tick(Dir("Pics"), true);
+    EXPECT_EQ(IndexOf(Dir("Pics")), -1);
+    EXPECT_EQ(form->CheckListBox1->ItemIndex(), -1);
+    form->BtnDelDir->click();
+    EXPECT_EQ(form->CheckListBox1->Count(), 1);
+}
+
+// A new entry never takes a number the settings file already uses, whatever start-up managed to read.
+class DirectoryNumberTest : public FormTest {
+protected:
+    std::string AddFolder() {
+        const std::string folder = home.file("New");
+        WriteBytes(folder + "/.keep", "");
+        Start();
+        if (form->DirectoryListShown) {
+            form->BtnAddDir->click();  // to the browser (a start-up that stopped early never left it)
+        }
+        form->DirectoryListBox1->SetDirectory(QString::fromStdString(folder));
+        form->AddDir->click();
+        return folder;
+    }
+};
+
+TEST_F(DirectoryNumberTest, ANewEntryGoesAboveEveryKeyInTheFile) {
+    struct Case {
+        const char* name;
+        std::string directories;  // the DIRECTORIES section as stored
+        const char* expectedKey;
+        const char* dir0;  // DIR0 as it must stay
+    };
+    std::string many;
+    for (int i = 0; i < 2500; ++i) {
+        many += "DIR" + std::to_string(i) + "=/gone/" + std::to_string(i) + "\n";
+    }
+    const Case cases[] = {
+        {"start-up stopped at an unreadable name", "DIRx=/tmp\nDIR0=/gone\n", "DIR1", "/gone"},
+        {"beyond 16 KiB of names", many, "DIR2500", "/gone/0"},
+        {"numbers out of order", "DIR7=/gone\nDIR3=/gone\n", "DIR8", "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings("[DRIVANE]\nSTRETCH=1\n[DIRECTORIES]\n" + c.directories);
+        const std::string folder = AddFolder();
+        IniFile settings(SettingsPath());
+        EXPECT_EQ(settings.ReadString("DIRECTORIES", c.expectedKey, "<none>"), folder);
+        EXPECT_EQ(settings.ReadString("DIRECTORIES", "DIR0", "<none>"), c.dir0);
+    }
+}
+
+TEST_F(DirectoryNumberTest, AtTheTopOfTheRangeTheAddIsRefused) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n[DIRECTORIES]\nDIR2147483647=/gone\n");
+    const std::string before = Settings();
+    AddFolder();
+    ASSERT_EQ(presenter.errors.size(), 1u);
+    EXPECT_TRUE(presenter.errors.front().startsWith("No directory can be added")) << presenter.errors.front().toStdString();
+    EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(form->CheckListBox1->Count(), 0);
+}
+
 }  // namespace
 }  // namespace drivane::test

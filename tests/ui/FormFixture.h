@@ -90,7 +90,7 @@ protected:
 
     // Creates the window and runs its start-up.
     TestForm& Start() {
-        form = std::make_unique<TestForm>(FormServices{clock, desktop, desktop});
+        form = std::make_unique<TestForm>(FormServices{clock, desktop, *activeDesktop});
         form->clock = &clock;
         form->NotifyIcon1->SetTrayHost(std::make_unique<FakeTrayHost>(trayAvailable));
         form->DoCreate();
@@ -101,6 +101,7 @@ protected:
     FakeClock clock;
     RecordingDesktop desktop;
     RecordingPresenter presenter;
+    ActiveDesktop* activeDesktop = &desktop;
     bool trayAvailable = true;
     std::unique_ptr<TestForm> form;
 };

@@ -13,6 +13,7 @@
 #include "ui/controls/TCheckListBox.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
+#include "wallpaper/ActiveDesktopSetter.h"
 
 namespace drivane::test {
 namespace {
@@ -175,6 +176,26 @@ TEST_F(StartupTest, ActiveDesktopOnHandsOverTheBitmapBeforeAnyChange) {
     EXPECT_EQ(Settings(), "[DRIVANE]\nSTRETCH=1\nACTIVEDESKTOP=1\n");
 }
 
+// A settings file from a system with an Active Desktop: here the option is kept and shown, but disabled, and
+// start-up goes on to load everything after it.
+TEST_F(StartupTest, WithoutAnActiveDesktopTheStoredOptionIsKeptAndStartUpGoesOn) {
+    const std::string pictures = home.file("pictures");
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nACTIVEDESKTOP=1\nDOGIF=0\n[DIRECTORIES]\nDIR0=" + pictures + "\n");
+    WriteBytes(pictures + "/a.jpg", "");
+    ActiveDesktopSetter onLinux;
+    activeDesktop = &onLinux;
+    TestForm& f = Start();
+
+    EXPECT_TRUE(presenter.errors.empty()) << presenter.errors.front().toStdString();
+    EXPECT_TRUE(f.UseActiveDeskTop->Checked());
+    EXPECT_FALSE(f.UseActiveDeskTop->isEnabled());
+    EXPECT_EQ(f.UseActiveDeskTop->toolTip(), "This system has no Active Desktop");
+    EXPECT_FALSE(f.giffile->Checked());
+    EXPECT_EQ(f.CheckListBox1->Count(), 1);
+    EXPECT_TRUE(f.DirectoryListShown);
+    EXPECT_EQ(IniFile(SettingsPath()).ReadString("DRIVANE", "ACTIVEDESKTOP", ""), "1");
+}
+
 TEST_F(StartupTest, ChangeAtStartWithOverdueTimedChangeChangesOnce) {
     WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCHANGE=1\nTIMEDCHANGE=1\nCHANGETIME=0\n");
     {
@@ -242,7 +263,8 @@ TEST_F(StartupTest, UnreadableDirectoryNumberStopsStartUpButShowsTheWindow) {
     EXPECT_EQ(f.HighestDirNumber, 2);
     // The steps after filling the list did not run.
     EXPECT_EQ(f.CloseTimer->Tag, 31);
-    EXPECT_TRUE(f.ChangeTimer->Enabled());
+    // Timed change was never switched on, so the timer stays off.
+    EXPECT_FALSE(f.ChangeTimer->Enabled());
     EXPECT_FALSE(f.DirectoryListShown);
     EXPECT_EQ(f.BtnAddDir->text(), "Add directories");
     f.show();
@@ -259,7 +281,7 @@ TEST_F(StartupTest, UnwritableSettingsFolderReportsOnceAndGoesOn) {
     EXPECT_FALSE(f.Stretched->Checked());
     EXPECT_TRUE(desktop.calls.empty());
     EXPECT_EQ(f.CheckListBox1->Count(), 0);
-    EXPECT_TRUE(f.ChangeTimer->Enabled());
+    EXPECT_FALSE(f.ChangeTimer->Enabled());
     EXPECT_TRUE(f.NotifyIcon1->Active());
 }
 
@@ -279,13 +301,8 @@ TEST_F(StartupTest, DamagedSettingsFileReadsByTheRules) {
     EXPECT_TRUE(f.Tiled->Checked());
     EXPECT_TRUE(f.Stretched->Checked());
     EXPECT_EQ(f.imglabel->text().size(), 2047);
-    // Key names are listed through a 16384-byte buffer: only the names that fit count.
-    int lastListed = -1;
-    for (std::size_t used = 0; used + ("DIR" + std::to_string(lastListed + 1)).size() + 1 <= 16383;) {
-        used += ("DIR" + std::to_string(++lastListed)).size() + 1;
-    }
-    EXPECT_EQ(f.HighestDirNumber, lastListed);
-    EXPECT_GT(lastListed, 2000);
+    // Every key name counts, however long the list.
+    EXPECT_EQ(f.HighestDirNumber, 49999);
     EXPECT_EQ(f.CheckListBox1->Count(), 0);
     // Nothing differed from the boxes' states except TILE, which was written back in place.
     EXPECT_EQ(Settings(), text);

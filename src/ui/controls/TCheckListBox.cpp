@@ -57,6 +57,9 @@ int TCheckListBox::Add(const std::string& path) {
 
 void TCheckListBox::Delete(int index) {
     delete takeItem(index);
+    // Qt moves the selection to the next entry; a second click on "Remove Directory" would then remove an
+    // entry the user never chose.
+    SetItemIndex(-1);
 }
 
 void TCheckListBox::Clear() {

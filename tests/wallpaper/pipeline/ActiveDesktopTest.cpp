@@ -19,25 +19,42 @@ private:
     std::vector<std::string>& calls_;
 };
 
-TEST(ActiveDesktopTest, OptionOffMakesNoShellObjectAndCannotFail) {
+TEST(ActiveDesktopTest, OptionOffMakesNoShellObject) {
     test::TempHome home;
-    ActiveDesktopSetter onLinux;  // the real Linux side, which has no shell object to make
-    EXPECT_NO_THROW(onLinux.ActiveDesktopSetWallpaper());
-    EXPECT_NO_THROW(onLinux.ActiveDesktopApplyChanges());
+    int made = 0;
+    ActiveDesktopSetter setter([&made]() -> std::unique_ptr<ShellActiveDesktop> {
+        ++made;
+        throw Exception("Class not registered");
+    });
+    setter.ActiveDesktopSetWallpaper();
     IniFile(paths::SettingsFilePath()).WriteString("DRIVANE", "ACTIVEDESKTOP", "0");
-    EXPECT_NO_THROW(onLinux.ActiveDesktopSetWallpaper());
+    setter.ActiveDesktopApplyChanges();
+    EXPECT_EQ(made, 0);
 }
 
-TEST(ActiveDesktopTest, OptionOnOnLinuxFailsAsWithoutTheShellObject) {
+TEST(ActiveDesktopTest, AShellObjectThatCannotBeMadeFailsWithItsMessage) {
     test::TempHome home;
     IniFile(paths::SettingsFilePath()).WriteString("DRIVANE", "ACTIVEDESKTOP", "1");
-    ActiveDesktopSetter onLinux;
+    ActiveDesktopSetter setter([]() -> std::unique_ptr<ShellActiveDesktop> {
+        throw Exception("Class not registered");
+    });
+    EXPECT_TRUE(setter.Available());
     try {
-        onLinux.ActiveDesktopApplyChanges();
+        setter.ActiveDesktopApplyChanges();
         FAIL() << "no error";
     } catch (const Exception& error) {
         EXPECT_STREQ(error.what(), "Class not registered");
     }
+}
+
+// Linux has no Active Desktop: the option stored by another system does nothing and never fails.
+TEST(ActiveDesktopTest, WithoutAnActiveDesktopTheOptionDoesNothing) {
+    test::TempHome home;
+    IniFile(paths::SettingsFilePath()).WriteString("DRIVANE", "ACTIVEDESKTOP", "1");
+    ActiveDesktopSetter onLinux;
+    EXPECT_FALSE(onLinux.Available());
+    EXPECT_NO_THROW(onLinux.ActiveDesktopSetWallpaper());
+    EXPECT_NO_THROW(onLinux.ActiveDesktopApplyChanges());
 }
 
 TEST(ActiveDesktopTest, OptionOnHandsOverTheConvertedBitmap) {

@@ -1,0 +1,47 @@
+// The one-shot run under a real window manager: the program minimises itself, counts down in its taskbar
+// title and ends by itself, with or without a tray, and never hides itself in the tray on its own.
+#include <set>
+
+#include "session/SessionFixture.h"
+
+namespace drivane::test {
+namespace {
+
+class AutoCloseSession : public SessionTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool WantsTray() const override { return GetParam(); }
+};
+
+TEST_P(AutoCloseSession, CountsDownInTheTitleAndEnds) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCLOSE=1\nCLOSETIME=3\n");
+    StartDrivane();
+
+    std::set<std::string> titles;
+    bool withdrawn = false;
+    bool iconic = false;
+    const bool ended = Eventually(
+        [&] {
+            if (const auto window = MainWindow()) {
+                titles.insert(window->name);
+                iconic = iconic || window->wmState == 3;
+                withdrawn = withdrawn || (iconic && window->wmState != 3);
+            }
+            return !drivane_.Running();
+        },
+        std::chrono::seconds(30));
+
+    ASSERT_TRUE(ended) << "still running; titles seen: " << ::testing::PrintToString(titles) << "\n" << Log();
+    EXPECT_EQ(drivane_.WaitFor(std::chrono::seconds(0)), 0) << Log();
+    for (const char* title : {"Drivane: 3", "Drivane: 2", "Drivane: 1", "Drivane: 0"}) {
+        EXPECT_EQ(titles.count(title), 1u) << title << " never shown; seen: " << ::testing::PrintToString(titles);
+    }
+    EXPECT_TRUE(iconic) << "the window was never minimised";
+    EXPECT_FALSE(withdrawn) << "the window left its minimised state (restored or put in the tray)";
+    EXPECT_EQ(Setting("AUTOCLOSE"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTray, AutoCloseSession, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Tray" : "NoTray"; });
+
+}  // namespace
+}  // namespace drivane::test

@@ -1,0 +1,64 @@
+// The tray under a real window manager and a real tray: the user's minimise takes the window into the tray,
+// one left click on the icon brings it back, also after a start with timed change alone.
+#include "session/SessionFixture.h"
+
+namespace drivane::test {
+namespace {
+
+class TraySession : public SessionTest {
+protected:
+    bool WantsTray() const override { return true; }
+    std::optional<XWindowFacts> Icon() const {
+        const auto icons = EmbeddedWindows(session_->Display(), "drivane");
+        return icons.empty() ? std::nullopt : std::optional(icons.front());
+    }
+    bool Shown() const {
+        const auto window = MainWindow();
+        return window && window->viewable && window->wmState == 1;
+    }
+    bool InTray() const {
+        const auto window = MainWindow();
+        return Icon().has_value() && (!window || !window->viewable);
+    }
+    void ClickIcon() const {
+        const auto icon = Icon();
+        ASSERT_TRUE(icon.has_value()) << "no icon in the tray";
+        ASSERT_TRUE(Xdotool({"mousemove", std::to_string(icon->x + icon->width / 2),
+                             std::to_string(icon->y + icon->height / 2), "click", "1"}));
+    }
+    // The state holds for a while: the window manager's late echoes have had their say.
+    template <typename Condition>
+    bool Stays(Condition condition) const {
+        return !Eventually([&] { return !condition(); }, std::chrono::milliseconds(1500));
+    }
+};
+
+TEST_F(TraySession, TimedChangeAloneStartsInTheTrayAndOneClickRestores) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=1\nCHANGETIME=13\n");
+    StartDrivane();
+    ASSERT_TRUE(Eventually([&] { return InTray(); })) << Log();
+    ASSERT_TRUE(Stays([&] { return InTray(); })) << "the window came back by itself";
+
+    ClickIcon();
+    EXPECT_TRUE(Eventually([&] { return Shown(); })) << "one click did not bring the window back\n" << Log();
+    EXPECT_TRUE(Stays([&] { return Shown(); })) << "the window went away again";
+    EXPECT_TRUE(Eventually([&] { return !Icon(); })) << "the icon stayed in the tray";
+    EXPECT_EQ(Title(), "Drivane");
+}
+
+TEST_F(TraySession, TheUsersMinimiseGoesIntoTheTrayAndAClickBringsTheWindowBack) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n");
+    StartDrivane();
+    ASSERT_TRUE(Eventually([&] { return Shown(); })) << Log();
+    // Start-up puts the icon in the tray; the first restore takes it out, as every restore does.
+    ASSERT_TRUE(Xdotool({"windowminimize", std::to_string(MainWindow()->id)}));
+    EXPECT_TRUE(Eventually([&] { return InTray(); })) << "the minimised window did not go into the tray";
+    EXPECT_TRUE(Stays([&] { return InTray(); }));
+
+    ClickIcon();
+    EXPECT_TRUE(Eventually([&] { return Shown(); }));
+    EXPECT_TRUE(Stays([&] { return Shown(); }));
+}
+
+}  // namespace
+}  // namespace drivane::test
