@@ -362,8 +362,9 @@ public:
 
     // An X server is reachable and is the session's display: under Wayland the X server (Xwayland) only
     // hosts X clients and its root window is never shown.
-    bool AppliesTo(const SessionEnvironment& environment) const override {
-        return environment.HasX11Display() && !environment.IsWayland();
+    Detection DetectedBy(const SessionEnvironment& environment) const override {
+        return environment.HasX11Display() && !environment.IsWayland() ? Detection::XDisplay
+                                                                       : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
