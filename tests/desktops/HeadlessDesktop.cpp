@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QPainter>
@@ -103,6 +104,10 @@ HeadlessDesktop::~HeadlessDesktop() {
             ::kill(pid, SIGKILL);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Reap what this process started itself (the wallpaper clients Drivane leaves running are its children).
+    int status = 0;
+    while (::waitpid(-1, &status, WNOHANG) > 0) {
     }
     for (auto it = savedVariables_.rbegin(); it != savedVariables_.rend(); ++it) {
         if (it->second) {

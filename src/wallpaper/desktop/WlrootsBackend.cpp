@@ -1,6 +1,5 @@
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -55,6 +54,15 @@ std::optional<pid_t> PidIn(std::string_view text) {
     return pid;
 }
 
+// Whether the process has ended and only waits to be reaped (state Z or X in /proc/<pid>/stat, after the
+// command name in parentheses).
+bool Ended(pid_t pid) {
+    const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+           stat[close + 2] == 'X';
+}
+
 // The user's running wallpaper clients other than Drivane's own: "swaybg (pid 123)".
 std::vector<std::string> OtherWallpaperClients(pid_t current, std::optional<pid_t> previous) {
     std::vector<std::string> found;
@@ -68,7 +76,7 @@ std::vector<std::string> OtherWallpaperClients(pid_t current, std::optional<pid_
             continue;
         }
         const std::string name = CommandName(*pid);
-        if (kWallpaperClients.contains(name)) {
+        if (kWallpaperClients.contains(name) && !Ended(*pid)) {
             found.push_back(name + " (pid " + std::to_string(*pid) + ")");
         }
     }
@@ -141,8 +149,9 @@ public:
         // The pid may have been handed to another program since; only a swaybg is stopped.
         if (previous && *previous != *started && CommandName(*previous) == "swaybg") {
             ::kill(*previous, SIGTERM);
-            int status = 0;
-            ::waitpid(*previous, &status, WNOHANG);  // reaped when it was started by this run
+            // Reaped when this run started it; another run's swaybg is not our child and returns at once.
+            int ignored = 0;
+            StillRunning(*previous, std::chrono::milliseconds(500), ignored);
         }
 
         if (const std::vector<std::string> others = OtherWallpaperClients(*started, previous);

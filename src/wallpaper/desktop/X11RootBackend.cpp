@@ -384,6 +384,8 @@ public:
                                 DefaultDepth(display, number),
                                 DefaultVisual(display, number)};
         if (screen.visual->c_class != TrueColor || (screen.depth != 24 && screen.depth != 32)) {
+            request.Refuse("the X screen has depth " + std::to_string(screen.depth) +
+                           ", and only 24- and 32-bit TrueColor screens can be drawn");
             return false;
         }
         const PixelFormat format(*screen.visual, screen.depth);
