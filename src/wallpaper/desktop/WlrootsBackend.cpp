@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -63,7 +64,31 @@ bool Ended(pid_t pid) {
            stat[close + 2] == 'X';
 }
 
-// The user's running wallpaper clients other than Drivane's own: "swaybg (pid 123)".
+// Whether the process talks to this session's compositor: the same WAYLAND_DISPLAY in the same
+// XDG_RUNTIME_DIR (a client started by the compositor inherits both). Another session of the same user
+// has its own.
+bool OnThisDisplay(pid_t pid) {
+    const std::string environment = ReadSmallFile("/proc/" + std::to_string(pid) + "/environ");
+    const auto value = [&](std::string_view name) -> std::optional<std::string> {
+        const std::string wanted = std::string(name) + "=";
+        for (std::size_t start = 0; start < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', start), environment.size());
+            if (std::string_view(environment).substr(start, end - start).starts_with(wanted)) {
+                return environment.substr(start + wanted.size(), end - start - wanted.size());
+            }
+            start = end + 1;
+        }
+        return std::nullopt;
+    };
+    const auto own = [](const char* name) -> std::optional<std::string> {
+        const char* text = std::getenv(name);
+        return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+    };
+    return value("WAYLAND_DISPLAY") == own("WAYLAND_DISPLAY") &&
+           value("XDG_RUNTIME_DIR") == own("XDG_RUNTIME_DIR");
+}
+
+// The user's wallpaper clients on this compositor other than Drivane's own: "swaybg (pid 123)".
 std::vector<std::string> OtherWallpaperClients(pid_t current, std::optional<pid_t> previous) {
     std::vector<std::string> found;
     std::error_code error;
@@ -76,7 +101,7 @@ std::vector<std::string> OtherWallpaperClients(pid_t current, std::optional<pid_
             continue;
         }
         const std::string name = CommandName(*pid);
-        if (kWallpaperClients.contains(name) && !Ended(*pid)) {
+        if (kWallpaperClients.contains(name) && !Ended(*pid) && OnThisDisplay(*pid)) {
             found.push_back(name + " (pid " + std::to_string(*pid) + ")");
         }
     }
