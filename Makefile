@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test bench
+.PHONY: run test bench test-desktops
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -12,10 +12,18 @@ test:
 	@scripts/ensure-deps.sh test
 	cmake --preset dev
 	cmake --build --preset dev
-	ctest --preset dev -j 2
+	ctest --preset dev -j 2 -LE desktops
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan -j 2
+	ctest --preset asan -j 2 -LE desktops
+
+# The desktop backends against the real desktops (XFCE, LXQt, LXDE, sway), each started headless: these
+# install the desktops' packages first and take a minute or two.
+test-desktops:
+	@scripts/ensure-deps.sh desktops
+	cmake --preset dev
+	cmake --build --preset dev
+	ctest --preset dev -L desktops
 
 # Not one of the two set-up commands: the benchmarks, with the tools they compare against.
 bench:

@@ -4,6 +4,9 @@
 #   ensure-deps.sh test     that, plus what the tests need: a real session (window manager, tray, xdotool),
 #                           GoogleTest and the desktops' own settings schemas (make test)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
+#   ensure-deps.sh desktops that of test, plus the real desktops the backend tests start headless (XFCE's
+#                           xfdesktop, LXQt's pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim): make
+#                           test-desktops
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins
   libjpeg-dev libgif-dev libx11-dev libxrandr-dev libglib2.0-dev libcanberra-dev
   xvfb x11-utils fonts-dejavu-core
+  qt6-wayland  # the window on Wayland sessions
 )
 test_packages=(
   libgtest-dev libgmock-dev
@@ -19,6 +23,9 @@ test_packages=(
 )
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;
+  # xfconf only recommends the library its tools need.
+  desktops) packages+=("${test_packages[@]}" dbus-daemon xfconf libxfconf-0-3 xfdesktop4 pcmanfm-qt pcmanfm sway swaybg
+                       grim util-linux) ;;
   bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time) ;;
 esac
 

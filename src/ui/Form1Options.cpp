@@ -23,6 +23,7 @@ void TForm1::ApplyDisplayOption(std::string_view key, bool checked, bool readBac
         services_.desktop.RefreshDesktopWallpaper();
     }
     services_.activeDesktop.ActiveDesktopApplyChanges();
+    ReportDesktopFailure(services_.desktop);
 }
 
 void TForm1::TiledClick() {

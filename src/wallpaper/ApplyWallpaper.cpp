@@ -71,6 +71,7 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
     WriteDateTime(settings, kDrivane, kLastChanged, now, formats);
     target.SetTimeLabel(formats.FormatTimeLabel(now));
     services.activeDesktop.ActiveDesktopSetWallpaper();
+    ReportDesktopFailure(services.desktop);
 }
 
 }  // namespace drivane

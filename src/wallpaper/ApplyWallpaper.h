@@ -33,6 +33,8 @@ struct ApplyServices {
 // A path that is not a .bmp, .jpg or .gif picture is refused before anything is written. The bitmap is
 // converted beside the old one and replaces it only when complete, so a damaged picture leaves the
 // previous wallpaper in place (the current-image keys and labels, written first, stay as written).
+// When no desktop shows the picture, the change still completes and then ends with the error report
+// ("Cannot show the wallpaper on this desktop ..."), once per run.
 void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services);
 
 }  // namespace drivane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wallpaper/ActiveDesktop.h"
@@ -21,10 +22,12 @@ public:
         calls.push_back("refresh");
         return true;
     }
+    std::string TakeFailureReport() override { return std::exchange(failure, {}); }
     bool Available() const override { return activeDesktopAvailable; }
     void ActiveDesktopSetWallpaper() override { calls.push_back("active set"); }
     void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
     std::vector<std::string> calls;
+    std::string failure;  // what the next TakeFailureReport hands out
     bool activeDesktopAvailable = true;
 };
 

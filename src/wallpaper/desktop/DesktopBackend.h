@@ -15,10 +15,16 @@ enum class WallpaperPlacement { Tile, Stretch, Centre };
 // What the session's environment says about the running desktop. Read once per refresh, so that every
 // backend decides on the same facts.
 struct SessionEnvironment {
-    std::string waylandDisplay;  // WAYLAND_DISPLAY
-    std::string display;         // DISPLAY
-    std::string currentDesktop;  // XDG_CURRENT_DESKTOP: a ":"-separated list of desktop names
+    std::string waylandDisplay{};    // WAYLAND_DISPLAY
+    std::string display{};           // DISPLAY
+    std::string currentDesktop{};    // XDG_CURRENT_DESKTOP: a ":"-separated list of desktop names
+    std::string chosenBackend{};     // DRIVANE_DESKTOP: a backend's Name(), chosen by hand
+    std::string swaySocket{};        // SWAYSOCK
+    std::string hyprlandInstance{};  // HYPRLAND_INSTANCE_SIGNATURE
+    // Of the desktop services Drivane looks for (kDesktopBusNames), those owned on the session bus.
+    std::vector<std::string> ownedBusNames{};
 
+    // Reads the variables and asks the session bus, when there is one, which desktop services run.
     static SessionEnvironment FromProcess();
 
     bool IsWayland() const { return !waylandDisplay.empty(); }
@@ -26,7 +32,17 @@ struct SessionEnvironment {
     // Whether XDG_CURRENT_DESKTOP names `desktop`; the desktop entry rules compare these names ignoring
     // case.
     bool NamesDesktop(std::string_view desktop) const;
+    bool OwnsBusName(std::string_view name) const;
 };
+
+// The session bus names whose owners tell which desktop draws the background.
+inline constexpr std::string_view kDesktopBusNames[] = {"org.kde.plasmashell", "org.pcmanfm.PCManFM",
+                                                        "org.xfce.Xfconf", "org.xfce.xfdesktop"};
+
+// Which signal of the session points at a desktop, strongest first. A refresh uses the backends that the
+// strongest signal present points at, so a desktop named in XDG_CURRENT_DESKTOP wins over a service that
+// merely runs, and the bare X root is used only when nothing else is found.
+enum class Detection { DesktopName, BusName, WaylandSession, XDisplay, NotFound };
 
 // One wallpaper change as the backends receive it.
 class WallpaperRequest {
@@ -47,11 +63,16 @@ public:
     // the bitmap's own absolute path when no link can be made.
     const std::string& ChangingPath();
 
+    // Why a backend did not take the picture, for the message a refresh gives when no desktop took it.
+    void Refuse(std::string reason) { refusals_.push_back(std::move(reason)); }
+    const std::vector<std::string>& Refusals() const { return refusals_; }
+
 private:
     std::string file_;
     WallpaperPlacement placement_;
     std::string linkFolder_;
     std::optional<std::string> changingPath_;
+    std::vector<std::string> refusals_;
 };
 
 // One desktop that can show a wallpaper. Each desktop's backend lives in its own file.
@@ -60,9 +81,10 @@ public:
     virtual ~DesktopBackend() = default;
     // A short name, for tests and diagnostics.
     virtual std::string_view Name() const = 0;
-    // Whether this desktop looks to be running in the session.
-    virtual bool AppliesTo(const SessionEnvironment& environment) const = 0;
-    // Shows the picture; whether the desktop took it. A refusing desktop returns false and never throws.
+    // Which signal of the session points at this desktop; Detection::NotFound when none does.
+    virtual Detection DetectedBy(const SessionEnvironment& environment) const = 0;
+    // Shows the picture; whether the desktop took it. A refusing desktop says why (request.Refuse),
+    // returns false and never throws.
     virtual bool Apply(WallpaperRequest& request) = 0;
 };
 
@@ -71,8 +93,24 @@ std::unique_ptr<DesktopBackend> MakeX11RootBackend();
 std::unique_ptr<DesktopBackend> MakeGnomeBackend();
 std::unique_ptr<DesktopBackend> MakeCinnamonBackend();
 std::unique_ptr<DesktopBackend> MakeMateBackend();
+std::unique_ptr<DesktopBackend> MakeKdeBackend();
+std::unique_ptr<DesktopBackend> MakeXfceBackend();
+std::unique_ptr<DesktopBackend> MakeLxqtBackend();
+std::unique_ptr<DesktopBackend> MakeLxdeBackend();
+std::unique_ptr<DesktopBackend> MakeWlrootsBackend();
 
 // Every backend Drivane knows, in the order a refresh tries them.
 std::vector<std::unique_ptr<DesktopBackend>> MakeDesktopBackends();
+
+// The backends a refresh hands the picture to, and a short account of what was found, for messages.
+struct DesktopChoice {
+    std::vector<DesktopBackend*> backends;
+    std::string detected;  // e.g. "xfce, from XDG_CURRENT_DESKTOP=XFCE"
+};
+
+// DRIVANE_DESKTOP, when set, names the one backend to use. Otherwise the backends that the strongest
+// signal present points at (see Detection); on a Wayland session never the X root, whose window nobody sees.
+DesktopChoice ChooseDesktopBackends(const std::vector<std::unique_ptr<DesktopBackend>>& backends,
+                                    const SessionEnvironment& environment);
 
 }  // namespace drivane

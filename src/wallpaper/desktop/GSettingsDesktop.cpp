@@ -57,13 +57,13 @@ public:
 
     std::string_view Name() const override { return name_; }
 
-    bool AppliesTo(const SessionEnvironment& environment) const override {
+    Detection DetectedBy(const SessionEnvironment& environment) const override {
         for (const std::string_view desktop : desktops_) {
             if (environment.NamesDesktop(desktop)) {
-                return true;
+                return Detection::DesktopName;
             }
         }
-        return false;
+        return Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {

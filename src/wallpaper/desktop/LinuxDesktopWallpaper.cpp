@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -24,6 +25,17 @@ WallpaperPlacement PlacementOf(const WallpaperValues& values) {
         return WallpaperPlacement::Tile;
     }
     return values.wallpaperStyle == "2" ? WallpaperPlacement::Stretch : WallpaperPlacement::Centre;
+}
+
+std::string FailureMessage(const DesktopChoice& choice, const std::vector<std::string>& refusals) {
+    std::string reasons;
+    for (const std::string& refusal : refusals) {
+        reasons += (reasons.empty() ? "" : "; ") + refusal;
+    }
+    if (reasons.empty()) {
+        reasons = "no desktop backend applies";
+    }
+    return "Cannot show the wallpaper on this desktop (" + choice.detected + "): " + reasons;
 }
 
 class LinuxDesktopWallpaper final : public DesktopWallpaper {
@@ -48,15 +60,32 @@ public:
             return false;  // nothing a desktop could show
         }
         const SessionEnvironment environment = SessionEnvironment::FromProcess();
+        const DesktopChoice choice = ChooseDesktopBackends(backends_, environment);
         WallpaperRequest request(values.wallpaper, PlacementOf(values),
                                  std::filesystem::path(paths::ConvertedBitmapPath()).parent_path().string());
         bool taken = false;
-        for (const auto& backend : backends_) {
-            if (backend->AppliesTo(environment)) {
-                taken = backend->Apply(request) || taken;
+        for (DesktopBackend* backend : choice.backends) {
+            const std::size_t refusals = request.Refusals().size();
+            if (backend->Apply(request)) {
+                taken = true;
+            } else if (request.Refusals().size() == refusals) {
+                request.Refuse(std::string(backend->Name()) + " did not take the picture");
             }
         }
+        if (taken) {
+            failure_.clear();
+        } else if (!reported_) {
+            failure_ = FailureMessage(choice, request.Refusals());
+        }
         return taken;
+    }
+
+    std::string TakeFailureReport() override {
+        if (failure_.empty()) {
+            return {};
+        }
+        reported_ = true;
+        return std::exchange(failure_, {});
     }
 
 private:
@@ -64,6 +93,10 @@ private:
     static WallpaperStore Store() { return WallpaperStore(WallpaperStore::DefaultPath()); }
 
     std::vector<std::unique_ptr<DesktopBackend>> backends_ = MakeDesktopBackends();
+    // The message of the last refresh that no desktop took, until reported; once reported, a run keeps
+    // quiet about it: a timed change would otherwise repeat it at every change.
+    std::string failure_;
+    bool reported_ = false;
 };
 
 }  // namespace

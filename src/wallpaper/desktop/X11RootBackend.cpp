@@ -362,8 +362,9 @@ public:
 
     // An X server is reachable and is the session's display: under Wayland the X server (Xwayland) only
     // hosts X clients and its root window is never shown.
-    bool AppliesTo(const SessionEnvironment& environment) const override {
-        return environment.HasX11Display() && !environment.IsWayland();
+    Detection DetectedBy(const SessionEnvironment& environment) const override {
+        return environment.HasX11Display() && !environment.IsWayland() ? Detection::XDisplay
+                                                                       : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
@@ -383,6 +384,8 @@ public:
                                 DefaultDepth(display, number),
                                 DefaultVisual(display, number)};
         if (screen.visual->c_class != TrueColor || (screen.depth != 24 && screen.depth != 32)) {
+            request.Refuse("the X screen has depth " + std::to_string(screen.depth) +
+                           ", and only 24- and 32-bit TrueColor screens can be drawn");
             return false;
         }
         const PixelFormat format(*screen.visual, screen.depth);

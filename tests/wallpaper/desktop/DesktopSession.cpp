@@ -25,14 +25,20 @@ public:
         config_ = folder_.path().toStdString() + "/config";
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
         setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"}) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DRIVANE_DESKTOP",
+                                 "SWAYSOCK", "HYPRLAND_INSTANCE_SIGNATURE", "DBUS_SESSION_BUS_ADDRESS"}) {
             unsetenv(name);
         }
+        // Nor its session bus socket or the place of its wallpaper clients' pids.
+        runtime_ = folder_.path().toStdString() + "/runtime";
+        std::filesystem::create_directories(runtime_);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         ASSERT_EQ(std::string(g_get_user_config_dir()), config_) << "GLib read its config folder too early";
         g_object_unref(g_settings_backend_get_default());
     }
 
     static inline std::string config_;
+    std::string runtime_;
 
 private:
     QTemporaryDir folder_;

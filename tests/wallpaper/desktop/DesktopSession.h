@@ -23,8 +23,8 @@ private:
 };
 
 // The folder that GIO's keyfile settings backend writes to in this test program. The whole program runs
-// with GSETTINGS_BACKEND=keyfile there, and with no DISPLAY, WAYLAND_DISPLAY or XDG_CURRENT_DESKTOP of the
-// real session, so no test reaches the user's desktop.
+// with GSETTINGS_BACKEND=keyfile there, without the real session's display, desktop and bus variables, and
+// with an XDG_RUNTIME_DIR of its own, so no test reaches the user's desktop.
 const std::string& GSettingsConfigFolder();
 
 // Removes a file or folder when the test ends, however it ends: QTemporaryDir cannot remove a name that is

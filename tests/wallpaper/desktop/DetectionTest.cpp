@@ -4,12 +4,15 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "DesktopSession.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
 #include "wallpaper/desktop/DesktopBackend.h"
@@ -26,43 +29,90 @@ using ::testing::ElementsAreArray;
 using ::testing::UnorderedElementsAreArray;
 
 struct SessionCase {
-    const char* wayland;
-    const char* display;
-    const char* desktop;
+    SessionEnvironment session;
     std::vector<std::string> backends;
 };
 
 std::ostream& operator<<(std::ostream& out, const SessionCase& c) {
-    return out << "WAYLAND_DISPLAY=" << c.wayland << " DISPLAY=" << c.display
-               << " XDG_CURRENT_DESKTOP=" << c.desktop;
+    out << "WAYLAND_DISPLAY=" << c.session.waylandDisplay << " DISPLAY=" << c.session.display
+        << " XDG_CURRENT_DESKTOP=" << c.session.currentDesktop
+        << " DRIVANE_DESKTOP=" << c.session.chosenBackend << " SWAYSOCK=" << c.session.swaySocket << " bus:";
+    for (const std::string& name : c.session.ownedBusNames) {
+        out << " " << name;
+    }
+    return out;
 }
 
-class Detection : public ::testing::TestWithParam<SessionCase> {};
-
-TEST_P(Detection, ChoosesTheBackendsOfTheRunningDesktops) {
-    const SessionCase& c = GetParam();
-    const SessionEnvironment environment{c.wayland, c.display, c.desktop};
-    std::vector<std::string> applying;
-    for (const auto& backend : MakeDesktopBackends()) {
-        if (backend->AppliesTo(environment)) {
-            applying.emplace_back(backend->Name());
-        }
+std::vector<std::string> Chosen(const SessionEnvironment& session) {
+    const auto backends = MakeDesktopBackends();
+    std::vector<std::string> names;
+    for (const DesktopBackend* backend : ChooseDesktopBackends(backends, session).backends) {
+        names.emplace_back(backend->Name());
     }
-    EXPECT_THAT(applying, UnorderedElementsAreArray(c.backends));
+    return names;
+}
+
+class BackendChoice : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(BackendChoice, ChoosesTheBackendsOfTheRunningDesktop) {
+    EXPECT_THAT(Chosen(GetParam().session), UnorderedElementsAreArray(GetParam().backends));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sessions, Detection,
+    Sessions, BackendChoice,
     ::testing::Values(
-        SessionCase{"", "", "", {}}, SessionCase{"", ":0", "", {"x11-root"}},
-        SessionCase{"wayland-0", ":0", "", {}}, SessionCase{"wayland-0", ":0", "GNOME", {"gnome"}},
-        SessionCase{"", ":0", "GNOME", {"gnome", "x11-root"}}, SessionCase{"", "", "ubuntu:GNOME", {"gnome"}},
-        SessionCase{"", "", "Budgie:GNOME", {"gnome"}}, SessionCase{"", "", "unity", {"gnome"}},
-        SessionCase{"", "", "GNOME-Flashback:GNOME", {"gnome"}},
-        SessionCase{"", ":1", "X-Cinnamon", {"cinnamon", "x11-root"}}, SessionCase{"", "", "mate", {"mate"}},
-        SessionCase{"", ":0", "KDE", {"x11-root"}}, SessionCase{"wayland-1", "", "sway", {}},
+        SessionCase{{}, {}}, SessionCase{{.display = ":0"}, {"x11-root"}},
+        // A Wayland session never uses the X root (Xwayland's root is never shown); an unknown compositor
+        // gets a layer-shell client, which tells at once whether the compositor takes it.
+        SessionCase{{.waylandDisplay = "wayland-0", .display = ":0"}, {"wlroots"}},
+        SessionCase{{.waylandDisplay = "wayland-0", .display = ":0", .currentDesktop = "GNOME"}, {"gnome"}},
+        // A desktop found by name draws over the X root, which is left alone.
+        SessionCase{{.display = ":0", .currentDesktop = "GNOME"}, {"gnome"}},
+        SessionCase{{.currentDesktop = "ubuntu:GNOME"}, {"gnome"}},
+        SessionCase{{.currentDesktop = "Budgie:GNOME"}, {"gnome"}},
+        SessionCase{{.currentDesktop = "unity"}, {"gnome"}},
+        SessionCase{{.currentDesktop = "GNOME-Flashback:GNOME"}, {"gnome"}},
+        SessionCase{{.display = ":1", .currentDesktop = "X-Cinnamon"}, {"cinnamon"}},
+        SessionCase{{.currentDesktop = "mate"}, {"mate"}},
+        SessionCase{{.display = ":0", .currentDesktop = "KDE"}, {"kde"}},
+        SessionCase{{.waylandDisplay = "wayland-0", .currentDesktop = "KDE"}, {"kde"}},
+        SessionCase{{.display = ":0", .currentDesktop = "XFCE"}, {"xfce"}},
+        SessionCase{{.display = ":0", .currentDesktop = "LXQt"}, {"lxqt"}},
+        SessionCase{{.display = ":0", .currentDesktop = "LXDE"}, {"lxde"}},
+        SessionCase{{.waylandDisplay = "wayland-1", .currentDesktop = "sway"}, {"wlroots"}},
+        SessionCase{{.waylandDisplay = "wayland-1", .currentDesktop = "hyprland"}, {"wlroots"}},
+        SessionCase{{.waylandDisplay = "wayland-1", .currentDesktop = "labwc:wlroots"}, {"wlroots"}},
+        SessionCase{{.swaySocket = "/run/user/1000/sway-ipc.sock"}, {"wlroots"}},
+        SessionCase{{.hyprlandInstance = "abc_123"}, {"wlroots"}},
+        // Without a name, the services running on the session bus tell.
+        SessionCase{{.display = ":0", .ownedBusNames = {"org.pcmanfm.PCManFM"}}, {"lxqt"}},
+        SessionCase{{.display = ":0", .ownedBusNames = {"org.kde.plasmashell"}}, {"kde"}},
+        SessionCase{{.display = ":0", .ownedBusNames = {"org.xfce.Xfconf", "org.xfce.xfdesktop"}}, {"xfce"}},
+        // xfconfd is started on demand by any XFCE program: alone it is no XFCE desktop.
+        SessionCase{{.display = ":0", .ownedBusNames = {"org.xfce.Xfconf"}}, {"x11-root"}},
+        SessionCase{{.display = ":0", .currentDesktop = "GNOME", .ownedBusNames = {"org.pcmanfm.PCManFM"}},
+                    {"gnome"}},
+        // Chosen by hand, whatever the session says.
+        SessionCase{{.display = ":0", .currentDesktop = "GNOME", .chosenBackend = "LXDE"}, {"lxde"}},
+        SessionCase{{.waylandDisplay = "wayland-0", .chosenBackend = "x11-root"}, {"x11-root"}},
+        SessionCase{{.display = ":0", .chosenBackend = "nonsense"}, {}},
         // Names are compared whole, not as prefixes, and empty entries name nothing.
-        SessionCase{"", "", "GNOMEish:XMATE::", {}}));
+        SessionCase{{.currentDesktop = "GNOMEish:XMATE::"}, {}}));
+
+TEST(DetectionText, SaysWhatWasFound) {
+    const auto backends = MakeDesktopBackends();
+    const auto detected = [&](const SessionEnvironment& session) {
+        return ChooseDesktopBackends(backends, session).detected;
+    };
+    EXPECT_EQ(detected({.display = ":0", .currentDesktop = "XFCE"}), "xfce, from XDG_CURRENT_DESKTOP=XFCE");
+    EXPECT_EQ(detected({.display = ":0", .ownedBusNames = {"org.pcmanfm.PCManFM"}}),
+              "lxqt, from the session bus: org.pcmanfm.PCManFM");
+    EXPECT_EQ(detected({.waylandDisplay = "wayland-3"}),
+              "wlroots, a Wayland session, WAYLAND_DISPLAY=wayland-3");
+    EXPECT_EQ(detected({.display = ":2"}), "x11-root, an X session, DISPLAY=:2");
+    EXPECT_THAT(detected({.chosenBackend = "kwin"}),
+                ::testing::StartsWith("DRIVANE_DESKTOP=kwin, which names no backend; known: gnome, "));
+}
 
 TEST(Refresh, WithoutAReachableDesktopIsFalseAndSilent) {
     TempHome home;
@@ -84,6 +134,64 @@ TEST(Refresh, WithoutAReachableDesktopIsFalseAndSilent) {
     }
     environment.Set("DISPLAY", ":" + std::to_string(unused));
     EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+}
+
+// Sets up a stored bitmap and a session with the given variables.
+class FailingRefresh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string bitmap = home.file("a.bmp");
+        test::SaveBitmap(QImage(4, 4, QImage::Format_RGB32), bitmap);
+        ASSERT_TRUE(wallpaper->SetWallpaperFile(bitmap));
+    }
+    TempHome home;
+    ScopedEnvironment environment;
+    std::unique_ptr<DesktopWallpaper> wallpaper = MakeLinuxDesktopWallpaper();
+};
+
+TEST_F(FailingRefresh, IsReportedOncePerRun) {
+    EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+    EXPECT_EQ(wallpaper->TakeFailureReport(),
+              "Cannot show the wallpaper on this desktop (no display: neither WAYLAND_DISPLAY nor DISPLAY is "
+              "set): no desktop backend applies");
+    EXPECT_EQ(wallpaper->TakeFailureReport(), "");
+    EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+    EXPECT_EQ(wallpaper->TakeFailureReport(), "") << "a timed change does not repeat it";
+}
+
+TEST_F(FailingRefresh, NamesTheDesktopAndWhyItsComponentRefused) {
+    environment.Set("DISPLAY", ":0");
+    environment.Set("XDG_CURRENT_DESKTOP", "XFCE");
+    EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+    EXPECT_EQ(
+        wallpaper->TakeFailureReport(),
+        "Cannot show the wallpaper on this desktop (xfce, from XDG_CURRENT_DESKTOP=XFCE): no session bus "
+        "(DBUS_SESSION_BUS_ADDRESS is not set)");
+}
+
+TEST_F(FailingRefresh, UnknownWaylandCompositorGetsTheClearMessage) {
+    environment.Set("WAYLAND_DISPLAY", "drivane-no-such-compositor");
+    environment.Set("DISPLAY", ":0");
+    EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+    const std::string report = wallpaper->TakeFailureReport();
+    EXPECT_THAT(report,
+                ::testing::StartsWith("Cannot show the wallpaper on this desktop (wlroots, a Wayland "
+                                      "session, WAYLAND_DISPLAY=drivane-no-such-compositor): swaybg "));
+    // Whether swaybg is installed or not, nothing is left running for it.
+    std::string pid;
+    EXPECT_FALSE(ReadWholeFile(std::string(std::getenv("XDG_RUNTIME_DIR")) + "/drivane/swaybg.pid", pid))
+        << pid;
+}
+
+TEST_F(FailingRefresh, DesktopChosenByHandThatDoesNotExistSaysSo) {
+    environment.Set("DISPLAY", ":0");
+    environment.Set("DRIVANE_DESKTOP", "enlightenment");
+    EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+    EXPECT_THAT(
+        wallpaper->TakeFailureReport(),
+        ::testing::StartsWith("Cannot show the wallpaper on this desktop (DRIVANE_DESKTOP=enlightenment, "
+                              "which names no backend; known: gnome, cinnamon, mate, kde, xfce, lxqt, "
+                              "lxde, wlroots, x11-root): no desktop backend applies"));
 }
 
 TEST(Refresh, WithNothingStoredOrAVanishedFileIsFalse) {

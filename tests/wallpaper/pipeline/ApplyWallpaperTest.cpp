@@ -79,6 +79,23 @@ TEST_F(ApplyWallpaperTest, FirstApplyConvertsAndRecordsEverything) {
     EXPECT_TRUE(target.timeLabel.endsWith("12:30 PM"));
 }
 
+TEST_F(ApplyWallpaperTest, DesktopThatShowsNothingIsReportedAfterEveryOtherStep) {
+    const std::string photo = Picture("pics/a.bmp", 8, 8, Qt::blue);
+    target.failure = "Cannot show the wallpaper on this desktop (wlroots): swaybg is not installed";
+    try {
+        Apply(photo);
+        ADD_FAILURE() << "no error report";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(),
+                     "Cannot show the wallpaper on this desktop (wlroots): swaybg is not installed");
+    }
+    EXPECT_EQ(Key("ACTUALFILE"), photo);
+    EXPECT_EQ(Key("LASTCHANGED"), RegionalFormats::System().FormatDateTime(DateTimeFromQDateTime(clock.now)));
+    EXPECT_FALSE(QImage(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP").isNull());
+    EXPECT_EQ(target.calls.back(), "active set");
+    EXPECT_NO_THROW(Apply(photo)) << "reported once";
+}
+
 TEST_F(ApplyWallpaperTest, UnrecognisedTypeIsRefusedBeforeAnythingIsWritten) {
     const std::string bmp = Picture("pics/a.bmp", 8, 8, Qt::blue);
     Apply(bmp);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wallpaper/desktop/DesktopBackend.h"
+
+namespace drivane {
+
+// What the backends send to the desktops, built apart from the sending so it can be checked case by case.
+
+// A file:// URL for an absolute path, every byte outside the unreserved characters and "/" percent-encoded
+// (a raw "#" would start a fragment, a raw "?" a query); empty for a relative path.
+std::string FileUrl(const std::string& path);
+
+// `text` (UTF-8) as a JavaScript string literal in double quotes: backslash, quotes, control characters
+// and the line separators U+2028/U+2029 (line ends inside a literal for older engines) escaped, so the
+// text can only ever be data in the script.
+std::string JavaScriptStringLiteral(std::string_view text);
+
+// Plasma's org.kde.image FillMode: a QtQuick Image fillMode number.
+int PlasmaFillMode(WallpaperPlacement placement);
+// The Plasma shell script that shows `url` on every desktop containment, and prints how many it set.
+std::string PlasmaWallpaperScript(const std::string& url, WallpaperPlacement placement);
+
+// xfdesktop's image-style number.
+int XfceImageStyle(WallpaperPlacement placement);
+// The xfconf property folders (".../workspace<N>/") to write: those of every existing ".../last-image"
+// property of xfce4-desktop, or, when there is none yet, workspace 0 of each monitor (connector name).
+std::vector<std::string> XfceBackdropFolders(const std::vector<std::string>& properties,
+                                             const std::vector<std::string>& monitors);
+
+// The wallpaper mode name of pcmanfm and pcmanfm-qt.
+const char* PcmanfmMode(WallpaperPlacement placement);
+// pcmanfm's command line that hands the running LXDE desktop the picture.
+std::vector<std::string> PcmanfmArguments(const std::string& path, WallpaperPlacement placement);
+// swaybg's command line that shows the picture on every output.
+std::vector<std::string> SwaybgArguments(const std::string& path, WallpaperPlacement placement);
+
+}  // namespace drivane

@@ -1,0 +1,71 @@
+#include "wallpaper/desktop/SessionBus.h"
+
+#include "wallpaper/desktop/DesktopBackend.h"
+#include "wallpaper/desktop/DesktopCommands.h"
+
+namespace drivane {
+
+namespace {
+
+constexpr const char* kService = "org.pcmanfm.PCManFM";
+
+// LXQt: pcmanfm-qt --desktop draws the desktop and takes a wallpaper over D-Bus (the call its own
+// --set-wallpaper option forwards to a running instance). It answers nothing about the outcome and skips
+// a path equal to the one it shows, so it is handed the request's fresh name.
+class LxqtBackend final : public DesktopBackend {
+public:
+    std::string_view Name() const override { return "lxqt"; }
+
+    Detection DetectedBy(const SessionEnvironment& environment) const override {
+        if (environment.NamesDesktop("LXQt")) {
+            return Detection::DesktopName;
+        }
+        return environment.OwnsBusName(kService) ? Detection::BusName : Detection::NotFound;
+    }
+
+    bool Apply(WallpaperRequest& request) override {
+        std::string error;
+        const std::optional<SessionBus> bus = SessionBus::Connect(error);
+        if (!bus) {
+            request.Refuse(error);
+            return false;
+        }
+        if (!bus->HasOwner(kService)) {
+            request.Refuse("pcmanfm-qt is not running");
+            return false;
+        }
+        const std::string& path = request.ChangingPath();
+        if (!g_utf8_validate(path.c_str(), -1, nullptr)) {
+            request.Refuse("pcmanfm-qt takes only UTF-8 paths, and " + path + " is not one");
+            return false;
+        }
+        const BusReply reply =
+            bus->Call(kService, "/Application", "org.pcmanfm.Application", "setWallpaper",
+                      g_variant_new("(ss)", path.c_str(), PcmanfmMode(request.Placement())), nullptr, 5000);
+        if (!reply) {
+            request.Refuse("pcmanfm-qt: " + reply.error);
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+const char* PcmanfmMode(WallpaperPlacement placement) {
+    switch (placement) {
+        case WallpaperPlacement::Tile:
+            return "tile";
+        case WallpaperPlacement::Stretch:
+            return "stretch";
+        case WallpaperPlacement::Centre:
+            break;
+    }
+    return "center";
+}
+
+std::unique_ptr<DesktopBackend> MakeLxqtBackend() {
+    return std::make_unique<LxqtBackend>();
+}
+
+}  // namespace drivane

@@ -1,0 +1,106 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "wallpaper/desktop/DesktopCommands.h"
+
+namespace drivane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+TEST(FileUrl, PercentEncodesWhatAUrlWouldReadOtherwise) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/pics/my wall #1.bmp", "file:///pics/my%20wall%20%231.bmp"},
+        {"/a/\xc3\xa9?b%c.bmp", "file:///a/%C3%A9%3Fb%25c.bmp"},
+        {"/a/back\\slash \"q\".bmp", "file:///a/back%5Cslash%20%22q%22.bmp"},
+        {"/a/\xff\n.bmp", "file:///a/%FF%0A.bmp"},  // not UTF-8, and a line break
+        {"relative.bmp", ""},
+    };
+    for (const auto& [path, url] : cases) {
+        EXPECT_EQ(FileUrl(path), url) << path;
+    }
+}
+
+TEST(JavaScriptStringLiteral, EscapesEverythingThatCouldEndTheLiteralOrTheLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain", R"("plain")"},
+        {R"(a'b"c\d)", R"("a\'b\"c\\d")"},
+        {"\"); desktops()[0].remove(); (\"", R"("\"); desktops()[0].remove(); (\"")"},
+        {"line\nfeed\r\t\x01\x7f", R"("line\u000afeed\u000d\u0009\u0001\u007f")"},
+        {"sep\xe2\x80\xa8par\xe2\x80\xa9", R"("sep\u2028par\u2029")"},
+        {"\xc3\xa9\xe2\x80\xa6", "\"\xc3\xa9\xe2\x80\xa6\""},  // other non-ASCII stays as it is
+    };
+    for (const auto& [text, literal] : cases) {
+        EXPECT_EQ(JavaScriptStringLiteral(text), literal) << text;
+    }
+}
+
+TEST(PlasmaWallpaperScript, SetsImageAndFillModeOnEveryDesktop) {
+    const std::string url = FileUrl("/pics/it's #1.bmp");
+    const struct {
+        WallpaperPlacement placement;
+        const char* fillMode;
+    } cases[] = {{WallpaperPlacement::Tile, "'FillMode', 3)"},
+                 {WallpaperPlacement::Stretch, "'FillMode', 0)"},
+                 {WallpaperPlacement::Centre, "'FillMode', 6)"}};
+    for (const auto& c : cases) {
+        const std::string script = PlasmaWallpaperScript(url, c.placement);
+        EXPECT_THAT(script, HasSubstr("desktops()"));
+        EXPECT_THAT(script, HasSubstr("d.wallpaperPlugin = 'org.kde.image'"));
+        EXPECT_THAT(script, HasSubstr("d.writeConfig('Image', \"file:///pics/it\\'s%20%231.bmp\")"));
+        EXPECT_THAT(script, HasSubstr(c.fillMode));
+    }
+}
+
+TEST(XfceBackdropFolders, WritesEveryExistingWorkspaceElseWorkspaceZeroOfEachMonitor) {
+    const std::vector<std::string> properties = {
+        "/backdrop/screen0/monitoreDP-1/workspace0/last-image",
+        "/backdrop/screen0/monitoreDP-1/workspace0/image-style",
+        "/backdrop/screen0/monitoreDP-1/workspace3/last-image",
+        "/backdrop/screen0/monitorHDMI-A-1/workspace0/last-image",
+        "/backdrop/screen0/monitorHDMI-A-1/workspace0/color-style",
+        "/backdrop/single-workspace-mode",
+        "/backdrop/screen0/monitor0/image-path",  // an old key, migrated by xfdesktop itself
+    };
+    EXPECT_THAT(XfceBackdropFolders(properties, {"ignored"}),
+                ElementsAre("/backdrop/screen0/monitorHDMI-A-1/workspace0/",
+                            "/backdrop/screen0/monitoreDP-1/workspace0/",
+                            "/backdrop/screen0/monitoreDP-1/workspace3/"));
+    EXPECT_THAT(XfceBackdropFolders({"/backdrop/single-workspace-mode"}, {"eDP-1", "screen"}),
+                ElementsAre("/backdrop/screen0/monitoreDP-1/workspace0/",
+                            "/backdrop/screen0/monitorscreen/workspace0/"));
+    EXPECT_TRUE(XfceBackdropFolders({}, {}).empty());
+}
+
+TEST(DesktopModes, EachDesktopNamesThePlacementsItsOwnWay) {
+    const WallpaperPlacement placements[] = {WallpaperPlacement::Tile, WallpaperPlacement::Stretch,
+                                             WallpaperPlacement::Centre};
+    const int xfce[] = {2, 3, 1};
+    const int plasma[] = {3, 0, 6};
+    const char* pcmanfm[] = {"tile", "stretch", "center"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(XfceImageStyle(placements[i]), xfce[i]);
+        EXPECT_EQ(PlasmaFillMode(placements[i]), plasma[i]);
+        EXPECT_STREQ(PcmanfmMode(placements[i]), pcmanfm[i]);
+    }
+}
+
+TEST(HelperCommandLines, CarryThePathAsOneArgumentWhateverItHolds) {
+    const std::string path = "/pics/$(touch x) *'; rm -rf ~.bmp";
+    EXPECT_THAT(
+        PcmanfmArguments(path, WallpaperPlacement::Stretch),
+        ElementsAreArray({"pcmanfm", "--set-wallpaper", path.c_str(), "--wallpaper-mode", "stretch"}));
+    EXPECT_THAT(SwaybgArguments(path, WallpaperPlacement::Tile),
+                ElementsAreArray({"swaybg", "-o", "*", "-i", path.c_str(), "-m", "tile"}));
+    // Centred, the surround gets a colour: left transparent, the compositor's own grey would show.
+    EXPECT_THAT(SwaybgArguments(path, WallpaperPlacement::Centre),
+                ElementsAreArray({"swaybg", "-o", "*", "-i", path.c_str(), "-m", "center", "-c", "#000000"}));
+}
+
+}  // namespace
+}  // namespace drivane
