@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -50,82 +51,188 @@ bool Enabled(PictureKind kind, const ScanTarget& target) {
     return false;
 }
 
+bool HasLineBreak(const char* text, std::size_t length) {
+    return std::memchr(text, '\n', length) != nullptr || std::memchr(text, '\r', length) != nullptr;
+}
+
+// How often the walk lets the window breathe, in directory entries.
+constexpr int kEntriesPerBreath = 512;
+
+// Folders open at once below the top of the walk: enough to list a folder's subfolders without opening
+// the chain down to it again, and few enough for any open-file limit.
+constexpr std::size_t kOpenLevels = 8;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// One folder of the walk: its name in its parent, its findings in the order the file system delivers
+// them (pictures and the folders to enter), and its descriptor while it is among the deepest open ones.
+struct Listing {
+    struct Entry {
+        std::string name;
+        bool folder;
+    };
+    std::string name;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::size_t pathLength = 0;  // the folder's path is the walk's path cut to this length
+    int fd = -1;
+};
+
 class Walker {
 public:
     Walker(bool recurse, ScanTarget& target) : recurse_(recurse), target_(target) {}
+    ~Walker() {
+        for (Listing& listing : stack_) {
+            Close(listing);
+        }
+    }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
 
-    // Scans the directory open at `fd` (taken over) whose path is `path` ("" for the root).
-    void Scan(int fd, std::string& path) {
+    // Depth first, without recursion and with few folders open: folders are opened relative to their
+    // parent (no path length limit) and only the deepest few stay open, so depth is limited neither by
+    // the open-file limit nor by the stack.
+    void Walk(const std::string& directory) {
+        std::string path = directory;
+        const std::string toOpen = directory.empty() ? std::string(1, paths::kSeparator) : directory;
+        Listing top;
+        top.fd = open(toOpen.c_str(), kFolderFlags);
+        if (top.fd < 0) {
+            return;
+        }
+        stack_.push_back(std::move(top));
+        if (!Read(path, stack_.back())) {
+            return;
+        }
+        while (!stack_.empty() && !stopped_) {
+            Listing& current = stack_.back();
+            if (current.next == current.entries.size()) {
+                Close(current);
+                stack_.pop_back();
+                continue;
+            }
+            const Listing::Entry& entry = current.entries[current.next++];
+            path.resize(current.pathLength);
+            path.push_back(paths::kSeparator);
+            path += entry.name;
+            if (!entry.folder) {
+                target_.AddCandidate(path);
+                continue;
+            }
+            const int parent = OpenLevel(stack_.size() - 1);
+            Listing child;
+            child.name = entry.name;
+            child.fd = parent >= 0 ? openat(parent, entry.name.c_str(), kFolderFlags) : -1;
+            if (child.fd < 0) {
+                continue;  // a folder the system cannot open is passed over
+            }
+            if (!Read(path, child)) {
+                Close(child);
+                continue;
+            }
+            stack_.push_back(std::move(child));
+            if (stack_.size() > kOpenLevels + 1) {
+                Close(stack_[stack_.size() - 1 - kOpenLevels]);
+            }
+        }
+    }
+
+private:
+    static void Close(Listing& listing) {
+        if (listing.fd >= 0) {
+            close(listing.fd);
+            listing.fd = -1;
+        }
+    }
+
+    // The descriptor of the walk's folder at `level`, opened again from its nearest open ancestor when it
+    // was closed to keep the count down (the top folder stays open throughout).
+    int OpenLevel(std::size_t level) {
+        if (stack_[level].fd >= 0) {
+            return stack_[level].fd;
+        }
+        std::size_t from = level;
+        while (stack_[from].fd < 0) {
+            --from;
+        }
+        int fd = stack_[from].fd;
+        for (std::size_t k = from + 1; k <= level && fd >= 0; ++k) {
+            const int next = openat(fd, stack_[k].name.c_str(), kFolderFlags);
+            if (k > from + 1) {
+                close(fd);
+            }
+            fd = next;
+        }
+        stack_[level].fd = fd;
+        return fd;
+    }
+
+    // Lists the open folder at `path` into `listing`; false when this scan has entered it already (through
+    // another link: each folder is walked once, so a graph of links costs no more than the folders it
+    // reaches) or it cannot be read.
+    bool Read(const std::string& path, Listing& listing) {
         struct stat self {};
-        if (fstat(fd, &self) != 0 || OnCurrentPath(self)) {
-            close(fd);
-            return;
+        if (fstat(listing.fd, &self) != 0 || !visited_.emplace(self.st_dev, self.st_ino).second) {
+            return false;
         }
-        DIR* dir = fdopendir(fd);
+        // The listing keeps its own descriptor for its subfolders; the directory stream takes a copy.
+        const int copy = fcntl(listing.fd, F_DUPFD_CLOEXEC, 0);
+        DIR* dir = copy >= 0 ? fdopendir(copy) : nullptr;
         if (dir == nullptr) {
-            close(fd);
-            return;
+            if (copy >= 0) {
+                close(copy);
+            }
+            return false;
         }
-        open_.emplace_back(self.st_dev, self.st_ino);
-        const std::size_t base = path.size();
+        listing.pathLength = path.size();
+        // A name with a line break cannot be stored in the settings file, and nor can anything below it.
+        const bool pathBreaks = HasLineBreak(path.data(), path.size());
         while (const dirent* entry = readdir(dir)) {
+            if (++entriesRead_ % kEntriesPerBreath == 0 && !target_.KeepGoing()) {
+                stopped_ = true;
+                break;
+            }
             // Hidden names, "." and ".." among them, are neither candidates nor entered.
             if (entry->d_name[0] == '.') {
                 continue;
             }
             const std::size_t length = std::strlen(entry->d_name);
-            unsigned char type = entry->d_type;
             const PictureKind kind = KindOf(entry->d_name, length);
-            // d_type tells most entries apart without a stat; links and unknown types need one, and only
-            // when the answer matters.
-            if (type == DT_UNKNOWN || (type == DT_LNK && (recurse_ || kind != PictureKind::None))) {
+            const bool wanted = Enabled(kind, target_) && !pathBreaks && !HasLineBreak(entry->d_name, length);
+            if (!wanted && !recurse_) {
+                continue;
+            }
+            unsigned char type = entry->d_type;
+            // d_type tells most entries apart without a stat; links (followed) and unknown types need one.
+            // Only what is a regular file after following links is a picture: a dangling link or a FIFO
+            // named like a picture is not (reading a FIFO could block the change).
+            if (type == DT_LNK || type == DT_UNKNOWN) {
                 struct stat info {};
-                type = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode) ? DT_DIR
-                                                                                                  : DT_REG;
+                type = fstatat(dirfd(dir), entry->d_name, &info, 0) != 0 ? DT_UNKNOWN
+                       : S_ISDIR(info.st_mode)                           ? DT_DIR
+                       : S_ISREG(info.st_mode)                           ? DT_REG
+                                                                         : DT_UNKNOWN;
             }
-            path.push_back(paths::kSeparator);
-            path.append(entry->d_name, length);
-            if (type == DT_DIR) {
-                if (recurse_) {
-                    const int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                    if (child >= 0) {
-                        Scan(child, path);
-                    }
-                }
-            } else if (Enabled(kind, target_)) {
-                target_.AddCandidate(path);
+            if ((type == DT_DIR && recurse_) || (type == DT_REG && wanted)) {
+                listing.entries.push_back({std::string(entry->d_name, length), type == DT_DIR});
             }
-            path.resize(base);
         }
-        open_.pop_back();
         closedir(dir);
-    }
-
-private:
-    bool OnCurrentPath(const struct stat& info) const {
-        for (const auto& [device, inode] : open_) {
-            if (device == info.st_dev && inode == info.st_ino) {
-                return true;
-            }
-        }
-        return false;
+        return true;
     }
 
     bool recurse_;
     ScanTarget& target_;
-    std::vector<std::pair<dev_t, ino_t>> open_;
+    std::vector<Listing> stack_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+    long long entriesRead_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace
 
 void ScanDirectory(const std::string& directory, bool recurse, ScanTarget& target) {
-    const std::string toOpen = directory.empty() ? std::string(1, paths::kSeparator) : directory;
-    const int fd = open(toOpen.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    std::string path = directory;
-    Walker(recurse, target).Scan(fd, path);
+    Walker(recurse, target).Walk(directory);
 }
 
 }  // namespace drivane

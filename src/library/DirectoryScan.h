@@ -12,14 +12,17 @@ public:
     virtual bool IsJpgEnabled() const = 0;
     virtual bool IsGifEnabled() const = 0;
     virtual void AddCandidate(const std::string& path) = 0;
+    // Asked now and then during a long scan: the window can handle its events here; false stops the scan.
+    virtual bool KeepGoing() { return true; }
 };
 
 // Collects the pictures of the enabled types in `directory` (a path without a trailing separator; "" is the
 // root), and with `recurse` in its subdirectories at any depth, depth first in the order the file system
-// delivers entries. Hidden entries (names starting with ".") are neither taken nor entered. A file is a
-// picture when its name ends in .bmp, .jpg or .gif, ASCII case ignored. Links to directories are followed,
-// but a directory already open on the current path of the walk is not entered again, so a link loop ends.
-// A directory that cannot be read contributes nothing, silently.
+// delivers entries. Hidden entries (names starting with ".") are neither taken nor entered. A picture is a
+// regular file (after following links) whose name ends in .bmp, .jpg or .gif, ASCII case ignored, and whose
+// path holds no line break (the settings file could not record it). Links to directories are followed, but
+// each directory is entered once per scan, however many links lead to it, so loops and graphs of links end
+// soon. A directory that cannot be opened contributes nothing, silently.
 void ScanDirectory(const std::string& directory, bool recurse, ScanTarget& target);
 
 }  // namespace drivane

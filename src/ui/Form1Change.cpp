@@ -1,4 +1,5 @@
 // The main job: a random change from the listed directories, choosing one picture, and applying it.
+#include <QCoreApplication>
 #include <QLabel>
 
 #include "library/Random.h"
@@ -24,6 +25,16 @@ constexpr std::string_view kNoCurrentImage = "NOFILE";
 }  // namespace
 
 void TForm1::ChangeWallpaperRandomly() {
+    // A long scan lets the window handle its events (KeepGoing): a timed change due meanwhile does not
+    // start a second change inside the first.
+    if (changing_) {
+        return;
+    }
+    changing_ = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{changing_};
     const std::string current =
         Settings().ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
     Randomize();
@@ -34,6 +45,9 @@ void TForm1::ChangeWallpaperRandomly() {
             directory.pop_back();
         }
         ScanDirectory(directory, CheckListBox1->Checked(i), *this);
+    }
+    if (closed_) {
+        return;  // closed while the scan ran
     }
     const int chosen = PickCandidate(FileList->Items(), current, RandomInt);
     if (chosen >= 0) {
@@ -52,6 +66,13 @@ bool TForm1::IsGifEnabled() const {
 }
 void TForm1::AddCandidate(const std::string& path) {
     FileList->Add(path);
+}
+
+bool TForm1::KeepGoing() {
+    // The window repaints, the countdown runs and the close box works while a large folder tree is
+    // scanned; clicks and keys wait until the change is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return !closed_;
 }
 
 void TForm1::ApplyWallpaper(const std::string& path) {

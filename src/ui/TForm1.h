@@ -92,6 +92,7 @@ public:
     bool IsJpgEnabled() const override;
     bool IsGifEnabled() const override;
     void AddCandidate(const std::string& path) override;
+    bool KeepGoing() override;
 
     // What a change writes back.
     void SetImageLabels(const QString& current, const QString& previous) override;
@@ -179,6 +180,7 @@ private:
     FormServices services_;
     bool shownOnce_ = false;
     bool closed_ = false;
+    bool changing_ = false;
 };
 
 // The single main window, for the routines that reach it (set while it exists).

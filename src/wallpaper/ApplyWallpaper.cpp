@@ -46,6 +46,10 @@ void ConvertIntoPlace(const std::string& source, PictureType type, const std::st
 }  // namespace
 
 void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services) {
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        // The settings file could not record it as the current picture.
+        throw Exception("Cannot use " + path + " as wallpaper: its name holds a line break");
+    }
     const std::optional<PictureType> type = TypeOf(path);
     if (!type) {
         throw Exception("Cannot use " + path +

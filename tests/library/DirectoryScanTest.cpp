@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -91,17 +98,111 @@ TEST_F(DirectoryScanTest, DisabledTypesAreIgnored) {
     EXPECT_EQ(Scan(true), (std::vector<std::string>{root + "/e.bmp", root + "/sub/deep/deeper/three.bmp"}));
 }
 
-TEST_F(DirectoryScanTest, LinksAreFollowedButALoopEnds) {
+TEST_F(DirectoryScanTest, EachFolderIsWalkedOnceHoweverManyLinksLeadThere) {
     fs::create_directory_symlink(root, root + "/sub/deep/back-to-top");  // a loop to an ancestor
     fs::create_directory_symlink(root + "/other", root + "/sub/again");  // the same folder twice, no loop
     fs::create_symlink(root + "/a.jpg", root + "/other/linked.jpg");
     const std::vector<std::string> found = Scan(true);
-    EXPECT_EQ(std::count(found.begin(), found.end(), root + "/sub/again/six.jpg"), 1);
-    EXPECT_EQ(std::count(found.begin(), found.end(), root + "/other/linked.jpg"), 1);
-    EXPECT_EQ(std::count(found.begin(), found.end(), root + "/sub/again/linked.jpg"), 1);
+    const auto named = [&](const std::string& name) {
+        return std::count_if(found.begin(), found.end(), [&](const std::string& path) {
+            return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+        });
+    };
+    EXPECT_EQ(named("/six.jpg"), 1);
+    EXPECT_EQ(named("/linked.jpg"), 1);
+    EXPECT_EQ(named("/a.jpg"), 1);
+    EXPECT_EQ(found.size(), 12u);  // the eleven pictures and the link to one
     for (const std::string& path : found) {
-        EXPECT_EQ(path.find("back-to-top/sub"), std::string::npos) << path;
+        EXPECT_EQ(path.find("back-to-top/"), std::string::npos) << path;
     }
+}
+
+// Two links to the next level on each of 18 levels: 2^18 paths lead to the one picture at the bottom.
+TEST_F(DirectoryScanTest, AGraphOfLinksIsWalkedOnceNotOncePerPath) {
+    const std::string graph = home.file("graph");
+    for (int level = 0; level < 18; ++level) {
+        const std::string here = graph + "/" + std::to_string(level);
+        fs::create_directories(here);
+        fs::create_directory_symlink(graph + "/" + std::to_string(level + 1), here + "/left");
+        fs::create_directory_symlink(graph + "/" + std::to_string(level + 1), here + "/right");
+    }
+    test::WriteBytes(graph + "/18/bottom.jpg", "x");
+    ScanDirectory(graph + "/0", true, types);
+    ASSERT_EQ(types.found.size(), 1u);
+    EXPECT_EQ(types.found.front().substr(types.found.front().size() - 11), "/bottom.jpg");
+}
+
+// The walk holds few descriptors, whatever the depth.
+TEST_F(DirectoryScanTest, APictureFarDownIsFoundUnderASmallOpenFileLimit) {
+    // Made folder by folder: the whole path is longer than the system lets one call name.
+    fs::create_directory(home.file("deep"));
+    std::string deep = home.file("deep");
+    int fd = open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 1500 && fd >= 0; ++level) {
+        ASSERT_EQ(mkdirat(fd, "folder", 0700), 0);
+        const int next = openat(fd, "folder", O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        deep += "/folder";
+    }
+    ASSERT_GE(fd, 0);
+    const int picture = openat(fd, "far.gif", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(picture, 0);
+    close(picture);
+    close(fd);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    ScanDirectory(home.file("deep"), true, types);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(types.found, std::vector<std::string>{deep + "/far.gif"});
+
+    // Taken down from the top, since no single call can name the bottom: each time the second level moves
+    // up in place of the first.
+    const int top = open(home.file("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    while (renameat(top, "folder/folder", top, "next") == 0) {
+        unlinkat(top, "folder", AT_REMOVEDIR);
+        renameat(top, "next", top, "folder");
+    }
+    unlinkat(top, "folder/far.gif", 0);
+    unlinkat(top, "folder", AT_REMOVEDIR);
+    close(top);
+}
+
+TEST_F(DirectoryScanTest, OnlyRegularFilesWithRecordableNamesAreCandidates) {
+    const std::string odd = home.file("odd");
+    test::WriteBytes(odd + "/real.jpg", "x");
+    fs::create_symlink(odd + "/real.jpg", odd + "/link.jpg");
+    fs::create_symlink(odd + "/nowhere.jpg", odd + "/dangling.jpg");
+    ASSERT_EQ(mkfifo((odd + "/pipe.jpg").c_str(), 0600), 0);
+    fs::create_directory(odd + "/folder.jpg");
+    test::WriteBytes(odd + "/two\nlines.jpg", "x");
+    test::WriteBytes(odd + "/carriage\rreturn.gif", "x");
+    test::WriteBytes(odd + "/line\nbreak/inside.bmp", "x");
+    ScanDirectory(odd, true, types);
+    std::sort(types.found.begin(), types.found.end());
+    EXPECT_EQ(types.found, (std::vector<std::string>{odd + "/link.jpg", odd + "/real.jpg"}));
+}
+
+class StoppingCollector : public Collector {
+public:
+    bool KeepGoing() override { return ++asked < 2; }
+    int asked = 0;
+};
+
+TEST_F(DirectoryScanTest, ALongScanAsksToGoOnAndStopsWhenTold) {
+    const std::string many = home.file("many");
+    for (int i = 0; i < 3000; ++i) {
+        test::WriteBytes(many + "/" + std::to_string(i) + ".jpg", "x");
+    }
+    StoppingCollector stopping;
+    ScanDirectory(many, true, stopping);
+    EXPECT_EQ(stopping.asked, 2);
+    EXPECT_TRUE(stopping.found.empty()) << "a stopped scan delivers nothing of the folder it was reading";
+    ScanDirectory(many, true, types);
+    EXPECT_EQ(types.found.size(), 3000u);
 }
 
 TEST_F(DirectoryScanTest, MissingFolderGivesNothing) {

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <set>
 
@@ -123,6 +124,23 @@ TEST_F(ChangeTest, ChooseImageUsesTheFilterOfTheEnabledTypesAndTheBrowsersFolder
     f.ChooseImage1->trigger();
     EXPECT_EQ(Key("ACTUALFILE"), picked);
     EXPECT_EQ(QImage(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP").size(), QSize(32, 24));
+}
+
+// The window stays alive during a long scan; closing it there ends the change without applying anything.
+TEST_F(ChangeTest, ClosingTheWindowDuringALongScanEndsTheChange) {
+    for (int i = 0; i < 3000; ++i) {
+        WriteBytes(home.file("many/" + std::to_string(i) + ".jpg"), "x");
+    }
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n[DIRECTORIES]\nDIR0=" + home.file("many") + "\n[CHECKED]\nDIR0=0\n");
+    TestForm& f = Start();
+    f.realChange = true;
+    f.show();
+    QTimer::singleShot(0, &f, [&f] { f.close(); });
+    f.Button2->click();
+    EXPECT_TRUE(f.IsClosed());
+    EXPECT_LT(f.FileList->Count(), 3000);
+    EXPECT_EQ(Key("ACTUALFILE"), "<none>");
+    EXPECT_TRUE(presenter.errors.empty());
 }
 
 }  // namespace
