@@ -289,7 +289,12 @@ std::string IniDocument::WithValue(std::string_view section, std::string_view ke
 
     if (const Section* found = FindSection(section)) {
         if (const KeyLine* existing = FindKey(*found, key)) {
-            return Splice(existing->begin, existing->end, line);  // the line keeps its own line end
+            // The key keeps its name as the file spells it, as the system's own profile functions do; the
+            // line keeps its own line end.
+            std::string rewritten(NameOf(*existing));
+            rewritten += '=';
+            rewritten += EncodeValue(value);
+            return Splice(existing->begin, existing->end, rewritten);
         }
         // After the section's last non-blank line, so blank lines that set off the next section stay in
         // front of it.

@@ -19,11 +19,13 @@ TEST_P(AutoCloseSession, CountsDownInTheTitleAndEnds) {
     std::set<std::string> titles;
     bool withdrawn = false;
     bool iconic = false;
+    bool hiddenState = false;
     const bool ended = Eventually(
         [&] {
             if (const auto window = MainWindow()) {
                 titles.insert(window->name);
                 iconic = iconic || window->wmState == 3;
+                hiddenState = hiddenState || window->HasNetState("_NET_WM_STATE_HIDDEN");
                 withdrawn = withdrawn || (iconic && window->wmState != 3);
             }
             return !drivane_.Running();
@@ -36,6 +38,7 @@ TEST_P(AutoCloseSession, CountsDownInTheTitleAndEnds) {
         EXPECT_EQ(titles.count(title), 1u) << title << " never shown; seen: " << ::testing::PrintToString(titles);
     }
     EXPECT_TRUE(iconic) << "the window was never minimised";
+    EXPECT_TRUE(hiddenState) << "the window manager never marked the window hidden";
     EXPECT_FALSE(withdrawn) << "the window left its minimised state (restored or put in the tray)";
     EXPECT_EQ(Setting("AUTOCLOSE"), "1");
 }

@@ -157,6 +157,27 @@ TEST_F(DirectoriesTest, ViewSwitchTogglesControlsAndCaptions) {
     EXPECT_FALSE(form->AddDir->isVisibleTo(form.get()) || form->AddDir->isEnabled());
 }
 
+TEST_F(DirectoriesTest, TheBrowserShowsTheOpenedFolderAtTheTopWithItsSubfolders) {
+    std::string deep = home.file("a/b/c/d/e/f/g/h");
+    for (const char* child : {"one", "two", "three"}) {
+        WriteBytes(deep + "/" + child + "/.keep", "");
+    }
+    form->show();
+    QTest::qWait(10);
+    form->DirectoryListBox1->SetDirectory(QString::fromStdString(deep));
+    QTest::qWait(10);
+    QListWidgetItem* opened = form->DirectoryListBox1->currentItem();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->text().endsWith("h"));
+    // The opened folder and all three subfolders are in view (the list cannot scroll past its end).
+    const QRect view = form->DirectoryListBox1->viewport()->rect();
+    const int row = form->DirectoryListBox1->row(opened);
+    for (int i = row; i < form->DirectoryListBox1->count(); ++i) {
+        EXPECT_TRUE(view.contains(form->DirectoryListBox1->visualItemRect(form->DirectoryListBox1->item(i))))
+            << form->DirectoryListBox1->item(i)->text().toStdString();
+    }
+}
+
 // A removal leaves nothing selected, so a second click (or a double click) removes nothing more.
 TEST_F(DirectoriesTest, RemovingLeavesNoEntrySelected) {
     Add(Dir("Music"));

@@ -54,7 +54,8 @@ void TDirectoryListBox::Fill() {
         item->setData(kPathRole, ancestor);
         ++depth;
     }
-    setCurrentRow(count() - 1);
+    QListWidgetItem* opened = item(count() - 1);
+    setCurrentItem(opened);
     const QStringList children =
         QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& child : children) {
@@ -62,6 +63,9 @@ void TDirectoryListBox::Fill() {
         item->setData(kPathRole,
                       QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
     }
+    // The opened folder at the top of the view, so that its subfolders, which the user came for, are in
+    // view below it rather than the ancestors above.
+    scrollToItem(opened, QAbstractItemView::PositionAtTop);
 }
 
 }  // namespace drivane
