@@ -1,108 +1,31 @@
 // The tray icon on a real X server with a real tray. Runs in its own program: Qt's xcb platform needs its
 // own QApplication, made after the private X server is up.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
-#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "support/Process.h"
+#include "support/XSession.h"
+#include "support/XWindows.h"
 #include "tray/ImageList.h"
 #include "tray/NotifyIcon.h"
-#include "tray/XWindowTree.h"
 
-extern char** environ;
 
 namespace drivane::test {
 namespace {
 
-// Starts a program with an argument vector, its output thrown away, an extra descriptor optionally passed
-// on as descriptor 9. Returns its pid, or -1 with errno set.
-pid_t Spawn(const std::vector<std::string>& args, int passFd = -1) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (passFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, passFd, 9);
-    }
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        errno = error;
-        return -1;
-    }
-    return pid;
-}
-
-void Stop(pid_t& pid) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-}
-
-// The private X server of this test program, on a display number the server picks itself (-displayfd),
-// so that tests running side by side never share one.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    std::string skipReason = "the X server was not started";
-
-    void Start() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            skipReason = "no pipe for Xvfb";
-            return;
-        }
-        pid = Spawn({"Xvfb", "-displayfd", "9", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"},
-                    fds[1]);
-        const int spawnError = errno;
-        close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            skipReason = "Xvfb cannot be started: " + std::string(std::strerror(spawnError));
-            return;
-        }
-        // Xvfb writes the display number once it accepts clients.
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            Stop(pid);
-            skipReason = "Xvfb did not come up";
-            return;
-        }
-        display = ":" + number;
-        skipReason.clear();
-    }
-};
-
-XServer server;
+// The private X server of this test program (no window manager: the tray is what is tested).
+std::unique_ptr<XSession> session;
 
 int EmbeddedWindowsOfOurs() {
-    return EmbeddedWindowsNamed(server.display, QCoreApplication::applicationName().toStdString());
+    return static_cast<int>(
+        EmbeddedWindows(session->Display(), QCoreApplication::applicationName().toStdString()).size());
 }
 
 // Runs the event loop until the condition holds or ten seconds have passed: the tray is another process.
@@ -121,18 +44,19 @@ bool EventuallyTrue(const std::function<bool()>& condition) {
 class TrayX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!server.skipReason.empty()) {
-            GTEST_SKIP() << server.skipReason;
+        if (!session || !session->Started()) {
+            GTEST_SKIP() << (session ? session->Failure() : "no X session");
         }
         images.Add(QIcon(Picture()));
     }
-    void TearDown() override { Stop(trayer_); }
-
-    // Puts a tray on the screen; false (with the test skipped) where trayer is not installed.
+    // Puts a tray on the screen; false where trayer is not installed.
     bool StartTrayer() {
-        trayer_ = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                         "60", "--heighttype", "pixel", "--height", "20"});
-        return trayer_ > 0;
+        ChildProcess::Options options;
+        options.environment = session->Environment();
+        trayer_ = ChildProcess::Start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
+                                       "--width", "60", "--heighttype", "pixel", "--height", "20"},
+                                      options);
+        return trayer_.Running();
     }
 
     static QPixmap Picture() {
@@ -141,7 +65,7 @@ protected:
         return pixmap;
     }
 
-    pid_t trayer_ = -1;
+    ChildProcess trayer_;
     QWidget owner;
     TImageList images{16, 16, nullptr};
 };
@@ -161,7 +85,7 @@ TEST_F(TrayX11Test, ABareServerHasNoTrayAndMinimisingKeepsTheWindow) {
 
 TEST_F(TrayX11Test, TheIconAppearsInTheTrayAndGoesAway) {
     if (!StartTrayer()) {
-        GTEST_SKIP() << "trayer cannot be started: " << std::strerror(errno);
+        GTEST_SKIP() << "trayer cannot be started (is it installed?)";
     }
     TNotifyIcon icon(&owner);
     icon.SetHint("Drivane");
@@ -184,17 +108,20 @@ TEST_F(TrayX11Test, TheIconAppearsInTheTrayAndGoesAway) {
 }  // namespace drivane::test
 
 int main(int argc, char** argv) {
-    using drivane::test::server;
+    using drivane::test::session;
     bool listing = false;
     for (int i = 1; i < argc; ++i) {
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
     }
     // Listing the tests needs no X server.
+    drivane::test::SessionOptions options;
+    options.windowManager = false;
+    options.screen = "640x480x24";
     if (!listing) {
-        server.Start();
+        session = std::make_unique<drivane::test::XSession>(options);
     }
-    if (server.skipReason.empty()) {
-        qputenv("DISPLAY", QByteArray::fromStdString(server.display));
+    if (session && session->Started()) {
+        qputenv("DISPLAY", QByteArray::fromStdString(session->Display()));
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -207,6 +134,6 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    drivane::test::Stop(server.pid);
+    session.reset();
     return result;
 }
