@@ -30,6 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The change as on a system without an Active Desktop: that step costs nothing.
+class NoActiveDesktop final : public drivane::ActiveDesktop {
+public:
+    bool Available() const override { return false; }
+    void ActiveDesktopSetWallpaper() override {}
+    void ActiveDesktopApplyChanges() override {}
+};
+
 class Discard : public drivane::ApplyTarget {
 public:
     void SetImageLabels(const QString&, const QString&) override {}
@@ -40,7 +48,7 @@ public:
 int ApplyOne(const std::string& file) {
     drivane::SystemClock clock;
     const auto desktop = drivane::MakeLinuxDesktopWallpaper();
-    drivane::NoActiveDesktop activeDesktop;
+    NoActiveDesktop activeDesktop;
     Discard target;
     drivane::ApplyWallpaper(file, target, {*desktop, activeDesktop, clock});
     return 0;

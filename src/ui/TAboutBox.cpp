@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "app/Version.h"
 #include "ui/Pictures.h"
 #include "ui/controls/AnchorLayout.h"
 
@@ -42,7 +43,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProductName = new QLabel(QStringLiteral("Drivane"), Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
     panelLayout->Place(ProductName, {64, 8, 40, 13}, akLeft | akTop, true);
-    Version = new QLabel(QStringLiteral("3.0"), Panel1);
+    Version = new QLabel(QStringLiteral(DRIVANE_VERSION), Panel1);
     Version->setObjectName(QStringLiteral("Version"));
     panelLayout->Place(Version, {64, 32, 15, 13}, akLeft | akTop, true);
 

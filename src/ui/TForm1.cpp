@@ -22,8 +22,6 @@
 
 namespace drivane {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // Connects a Qt signal to a handler as an entry from the event loop: errors end in the error report.
@@ -36,7 +34,6 @@ void Wire(Sender* sender, Signal signal, TForm1* form, void (TForm1::*handler)()
 }  // namespace
 
 TForm1::TForm1(FormServices services) : services_(services) {
-    Form1 = this;
     CreateControls();
     CreateComponents();
     WireEvents();
@@ -48,11 +45,7 @@ TForm1::TForm1(FormServices services) : services_(services) {
     connect(&Application(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
 }
 
-TForm1::~TForm1() {
-    if (Form1 == this) {
-        Form1 = nullptr;
-    }
-}
+TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     const std::pair<TCheckBox*, void (TForm1::*)()> boxes[] = {

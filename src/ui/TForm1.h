@@ -183,7 +183,4 @@ private:
     bool changing_ = false;
 };
 
-// The single main window, for the routines that reach it (set while it exists).
-extern TForm1* Form1;
-
 }  // namespace drivane

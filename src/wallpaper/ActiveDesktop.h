@@ -14,12 +14,4 @@ public:
     virtual void ActiveDesktopApplyChanges() = 0;
 };
 
-// Stands in until the Active Desktop step exists: does nothing.
-class NoActiveDesktop final : public ActiveDesktop {
-public:
-    bool Available() const override { return false; }
-    void ActiveDesktopSetWallpaper() override {}
-    void ActiveDesktopApplyChanges() override {}
-};
-
 }  // namespace drivane

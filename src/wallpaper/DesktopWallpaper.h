@@ -30,13 +30,4 @@ inline void ReportDesktopFailure(DesktopWallpaper& desktop) {
     }
 }
 
-// Stands in until the desktop backends exist: stores nothing and applies nothing.
-class NoDesktopWallpaper final : public DesktopWallpaper {
-public:
-    bool SetWallpaperFile(const std::string&) override { return false; }
-    void SetWallpaperTile(bool) override {}
-    void SetWallpaperStretch(bool) override {}
-    bool RefreshDesktopWallpaper() override { return false; }
-};
-
 }  // namespace drivane

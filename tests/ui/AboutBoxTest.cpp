@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/Version.h"
 #include "ui/FormFixture.h"
 #include "ui/TAboutBox.h"
 
@@ -30,7 +31,7 @@ protected:
 TEST_F(AboutBoxTest, ShowsNameAndVersionAndClosesWithOkOnEnter) {
     EXPECT_EQ(box->windowTitle(), "About Drivane");
     EXPECT_EQ(box->ProductName->text(), "Drivane");
-    EXPECT_EQ(box->Version->text(), "3.0");
+    EXPECT_EQ(box->Version->text(), DRIVANE_VERSION);
     EXPECT_FALSE(box->ProgramIcon->pixmap().isNull());
     WhileOpen([this] { QTest::keyClick(box->OKButton, Qt::Key_Return); });
     EXPECT_EQ(box->ShowModal(), TAboutBox::mrOk);

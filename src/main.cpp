@@ -2,6 +2,7 @@
 #include <QScreen>
 
 #include "app/Application.h"
+#include "app/Version.h"
 #include "platform/Clock.h"
 #include "ui/Pictures.h"
 #include "ui/TAboutBox.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drivane"));
+    QApplication::setApplicationVersion(QStringLiteral(DRIVANE_VERSION));
     QApplication::setWindowIcon(drivane::pictures::ProgramIcon());
     // Closing the main window ends the program; closing the about box while the window sits in the tray
     // must not.
