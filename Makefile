@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test bench
+.PHONY: run test bench fuzz
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -16,6 +16,7 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j 2
+	scripts/fuzz.sh 5
 
 # Not one of the two set-up commands: the benchmarks, with the tools they compare against.
 bench:
@@ -23,3 +24,11 @@ bench:
 	cmake --preset release-bench
 	cmake --build --preset release-bench
 	scripts/bench.sh
+
+# Not one of the two set-up commands: each fuzz target for a few minutes, and the kill test at length.
+fuzz:
+	@scripts/ensure-deps.sh test
+	cmake --preset dev
+	cmake --build --preset dev
+	DRIVANE_KILLS=300 ctest --preset dev -R CrashConsistency
+	scripts/fuzz.sh 180
