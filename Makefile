@@ -30,5 +30,5 @@ fuzz:
 	@scripts/ensure-deps.sh test
 	cmake --preset dev
 	cmake --build --preset dev
-	DRIVANE_KILLS=300 ctest --preset dev -R CrashConsistency
+	DRIVANE_KILLS=300 ctest --preset dev -R CrashConsistency --timeout 3600
 	scripts/fuzz.sh 180
