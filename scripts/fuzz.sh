@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz preset, clang) and runs each for a while, one after another.
-#   fuzz.sh [seconds per target]     default 180; make test runs it with a few seconds as a smoke test
+#   fuzz.sh [seconds per target] [target...]   default 180 s and every target; make test runs it for a few
+#                                               seconds as a smoke test
 # Seeds: Drivane's own INI samples (fuzz/seeds) and the picture suites in ../shared/corpora, used in
 # place. New inputs collect in build/fuzz/corpus/<target>, crashes in build/fuzz/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
+shift || true
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_ini fuzz_convert fuzz_datetime)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: skipped, clang++ is not installed (scripts/ensure-deps.sh test installs it)"
@@ -46,8 +50,10 @@ run() {
   mkdir -p "$corpus"
   echo "fuzz: $target for ${seconds}s"
   local log="$build/$target.log"
-  # One job at a time: the machine is shared. -timeout flags a single input that hangs.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+  # One job at a time: the machine is shared. -timeout flags a single input that hangs. -handle_xfsz=0:
+  # the converter's target limits its file size and takes the refused write as an error path.
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -handle_xfsz=0 \
+      -print_final_stats=1 \
       -artifact_prefix="$build/artifacts/$target-" "$corpus" "$@" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzz: $target FAILED (input in $build/artifacts)"
@@ -59,6 +65,13 @@ run() {
   echo "fuzz: $target ok: ${execs:-?} execs; ${done_line#*DONE }"
 }
 
-run fuzz_ini fuzz/seeds/ini
-run fuzz_convert "$pictures"
-run fuzz_datetime
+status=0
+for target in "${targets[@]}"; do
+  case "$target" in
+    fuzz_ini) run fuzz_ini fuzz/seeds/ini || status=1 ;;
+    fuzz_convert) run fuzz_convert "$pictures" || status=1 ;;
+    fuzz_datetime) run fuzz_datetime || status=1 ;;
+    *) echo "fuzz: no target $target"; status=1 ;;
+  esac
+done
+exit $status

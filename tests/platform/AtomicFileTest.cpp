@@ -18,14 +18,6 @@ using test::ReadBytes;
 using test::WriteBytes;
 using ::testing::UnorderedElementsAreArray;
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
 struct stat StatusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
@@ -60,7 +52,7 @@ TEST_F(AtomicFileTest, ReplacesTheFileWithANewOneKeepingItsPermissionBits) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     // A new inode is what lets a reader holding the old file, or a cache keyed on it, see old or new only.
     EXPECT_NE(status.st_ino, oldInode);
-    EXPECT_THAT(Entries(folder), UnorderedElementsAreArray({"drivane.ini"}));
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini"}));
 }
 
 TEST_F(AtomicFileTest, NewFileGetsMissingFoldersAndTheUsualPermissions) {
@@ -114,7 +106,7 @@ TEST_F(AtomicFileTest, FailureLeavesNoTemporaryFile) {
 
     EXPECT_FALSE(WriteFileAtomically(path, "new"));
 
-    EXPECT_THAT(Entries(folder), UnorderedElementsAreArray({"drivane.ini", "other"}));
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini", "other"}));
     EXPECT_TRUE(std::filesystem::is_empty(path));
 }
 
@@ -133,7 +125,7 @@ TEST_F(AtomicFileTest, AWriteInProgressShowsNoNamedTemporaryWhereTheSystemAllows
     WriteBytes(path, "old");
     std::vector<std::string> seen;
     const auto look = [&](int fd) {
-        seen = Entries(folder);
+        seen = test::EntryNames(folder);
         return write(fd, "new", 3) == 3;
     };
     ASSERT_TRUE(ReplaceFileAtomically(path, look, Durability::Flushed));
@@ -142,7 +134,7 @@ TEST_F(AtomicFileTest, AWriteInProgressShowsNoNamedTemporaryWhereTheSystemAllows
 
     ASSERT_TRUE(ReplaceFileAtomically(path, look, Durability::Flushed, Temporary::Named));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_THAT(Entries(folder), UnorderedElementsAreArray({"drivane.ini"}));
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini"}));
 }
 
 TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAndOnlyThose) {
@@ -162,7 +154,7 @@ TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAndOnlyThose) {
 
     std::vector<std::string> expected = kept;
     expected.push_back(".drivane.ini.folder");
-    EXPECT_THAT(Entries(folder), UnorderedElementsAreArray(expected));
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray(expected));
     EXPECT_EQ(RemoveStaleTemporaries(home.file("missing/drivane.ini")), 0);
 }
 
@@ -181,7 +173,7 @@ TEST_F(AtomicFileTest, ASweepNeverBreaksAWriteInProgress) {
         ASSERT_TRUE(ReplaceFileAtomically(path, writeWhileSwept, Durability::Flushed, kind));
         EXPECT_EQ(removed, 1);  // the stale file, never the one being written
         EXPECT_EQ(ReadBytes(path), "half and the rest");
-        EXPECT_THAT(Entries(folder), UnorderedElementsAreArray({"drivane.ini"}));
+        EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini"}));
     }
 }
 

@@ -16,14 +16,6 @@ namespace {
 
 using ::testing::UnorderedElementsAreArray;
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
 // What a run killed in the middle of its writes leaves, and what the next start keeps.
 TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
     test::TempHome home;
@@ -44,10 +36,11 @@ TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
 
     RemoveLeftoverFiles();
 
-    EXPECT_THAT(Entries(config),
+    EXPECT_THAT(test::EntryNames(config),
                 UnorderedElementsAreArray({settings.filename().string(), store.filename().string()}));
     // The newest link is what the desktop shows and stays.
-    EXPECT_THAT(Entries(data), UnorderedElementsAreArray({"drivane.bmp", "drivane-12.bmp", "holiday.bmp"}));
+    EXPECT_THAT(test::EntryNames(data),
+                UnorderedElementsAreArray({"drivane.bmp", "drivane-12.bmp", "holiday.bmp"}));
 }
 
 }  // namespace
