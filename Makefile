@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test bench test-desktops
+.PHONY: run test bench test-desktops fuzz
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -16,6 +16,7 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j 2 -LE desktops
+	scripts/fuzz.sh 5
 
 # The desktop backends against the real desktops (XFCE, LXQt, LXDE, sway), each started headless: these
 # install the desktops' packages first and take a minute or two.
@@ -31,3 +32,11 @@ bench:
 	cmake --preset release-bench
 	cmake --build --preset release-bench
 	scripts/bench.sh
+
+# Not one of the two set-up commands: each fuzz target for a few minutes, and the kill test at length.
+fuzz:
+	@scripts/ensure-deps.sh test
+	cmake --preset dev
+	cmake --build --preset dev
+	DRIVANE_KILLS=300 ctest --preset dev -R CrashConsistency --timeout 3600
+	scripts/fuzz.sh 180

@@ -2,7 +2,7 @@
 # Installs the Debian packages Drivane needs, only those that are missing.
 #   ensure-deps.sh          what building and running need (make run)
 #   ensure-deps.sh test     that, plus what the tests need: a real session (window manager, tray, xdotool),
-#                           GoogleTest and the desktops' own settings schemas (make test)
+#                           GoogleTest, the desktops' own settings schemas and clang with libFuzzer (make test)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
 #   ensure-deps.sh desktops that of test, plus the real desktops the backend tests start headless (XFCE's
 #                           xfdesktop, LXQt's pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim): make
@@ -20,6 +20,7 @@ test_packages=(
   libgtest-dev libgmock-dev
   openbox trayer xdotool
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
+  clang libclang-rt-14-dev
 )
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;

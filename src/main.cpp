@@ -8,6 +8,7 @@
 #include "ui/TAboutBox.h"
 #include "ui/TForm1.h"
 #include "wallpaper/ActiveDesktopSetter.h"
+#include "wallpaper/desktop/LeftoverFiles.h"
 #include "wallpaper/desktop/LinuxDesktopWallpaper.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     drivane::Application().SetTitle(QStringLiteral("Drivane"));
 
+    drivane::RemoveLeftoverFiles();
     drivane::SystemClock clock;
     const std::unique_ptr<drivane::DesktopWallpaper> desktop = drivane::MakeLinuxDesktopWallpaper();
     drivane::ActiveDesktopSetter activeDesktop;

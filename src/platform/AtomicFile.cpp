@@ -1,14 +1,22 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string_view>
+
+#include "platform/FileDescriptor.h"
 
 namespace drivane {
 
@@ -115,79 +123,221 @@ bool WriteAll(int fd, std::string_view contents) {
 
 // Makes the rename itself survive a crash; the new file is complete either way, so a failure here does
 // not fail the write.
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
+void SyncFolder(int folder) {
+    if (folder >= 0) {
+        fsync(folder);
     }
+}
+
+// Temporary names are ".<target name>." followed by six characters of this alphabet, the form mkstemp(3)
+// makes; RemoveStaleTemporaries recognises Drivane's temporaries by it.
+constexpr std::string_view kNameAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLength = 6;
+
+std::string TemporaryPrefix(const std::string& name) {
+    return "." + name + ".";
+}
+
+bool IsTemporaryName(std::string_view candidate, const std::string& prefix) {
+    if (candidate.size() != prefix.size() + kRandomLength || !candidate.starts_with(prefix)) {
+        return false;
+    }
+    return candidate.substr(prefix.size()).find_first_not_of(kNameAlphabet) == std::string_view::npos;
+}
+
+std::string RandomSuffix() {
+    unsigned char bytes[kRandomLength] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        // getrandom only fails before the kernel's pool is ready, or when interrupted; the clock still
+        // gives different names, and linkat(2) refuses a name that exists.
+        const auto now =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (std::size_t i = 0; i < kRandomLength; ++i) {
+            bytes[i] = static_cast<unsigned char>(now >> (8 * i));
+        }
+    }
+    std::string suffix;
+    for (const unsigned char byte : bytes) {
+        suffix += kNameAlphabet[byte % kNameAlphabet.size()];
+    }
+    return suffix;
+}
+
+// The temporary file being written and, once it has one, its name in the folder.
+struct TemporaryFile {
+    FileDescriptor fd;
+    std::string name;  // empty while an O_TMPFILE file has no name yet
+};
+
+// An unnamed file in `folder` (O_TMPFILE, Linux 3.11, not on every file system), locked like a named one
+// so that RemoveStaleTemporaries leaves it alone once it has a name.
+std::optional<TemporaryFile> OpenUnnamed(const std::string& folder) {
+    // /proc is needed to give the file a name later (see NameUnnamed); without it, use a named file.
+    if (access("/proc/self/fd", X_OK) != 0) {
+        return std::nullopt;
+    }
+    FileDescriptor fd(open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd || flock(fd.get(), LOCK_EX) != 0) {
+        return std::nullopt;
+    }
+    return TemporaryFile{std::move(fd), {}};
+}
+
+// A named file ".<name>.XXXXXX", created and locked while the folder is locked shared:
+// RemoveStaleTemporaries locks the folder exclusively, so it never meets a file in the instant between its
+// creation and its lock.
+std::optional<TemporaryFile> OpenNamed(const std::string& folder, int folderFd, const std::string& name) {
+    if (flock(folderFd, LOCK_SH) != 0) {
+        return std::nullopt;
+    }
+    std::string path = folder + "/" + TemporaryPrefix(name) + "XXXXXX";
+    FileDescriptor fd(mkostemp(path.data(), O_CLOEXEC));
+    const bool locked = fd && flock(fd.get(), LOCK_EX) == 0;
+    flock(folderFd, LOCK_UN);
+    if (!fd) {
+        return std::nullopt;
+    }
+    TemporaryFile file{std::move(fd), path.substr(path.rfind('/') + 1)};
+    if (!locked) {
+        unlinkat(folderFd, file.name.c_str(), 0);
+        return std::nullopt;
+    }
+    return file;
+}
+
+// Gives an O_TMPFILE file a temporary name, from which it is renamed over the target: linkat(2) cannot
+// replace an existing file. The /proc form is the one open(2) documents for unprivileged callers
+// (AT_EMPTY_PATH needs CAP_DAC_READ_SEARCH).
+bool NameUnnamed(TemporaryFile& file, int folderFd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = TemporaryPrefix(name) + RandomSuffix();
+        if (linkat(AT_FDCWD, self.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            file.name = candidate;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, const std::function<bool(const std::string&)>& write,
-                           Durability durability) {
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int)>& write,
+                           Durability durability, Temporary kind) {
     const std::optional<std::string> target = ResolveLinks(path);
     if (!target) {
         return false;
     }
     const std::string folder = FolderOf(*target);
+    const std::string name = NameOf(*target);
     if (!MakeFolders(folder)) {
+        return false;
+    }
+    const FileDescriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd) {
         return false;
     }
 
     // The temporary file must be in the target's folder: rename(2) is atomic only within one file system.
-    std::string temporary = folder + "/." + NameOf(*target) + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::optional<TemporaryFile> file;
+    if (kind == Temporary::UnnamedWherePossible) {
+        file = OpenUnnamed(folder);
+    }
+    if (!file) {
+        file = OpenNamed(folder, folderFd.get(), name);
+    }
+    if (!file) {
         return false;
     }
-    // mkostemp makes the file private; the replacement keeps the old file's bits, or gets a new file's.
+    const auto removeName = [&] {
+        if (!file->name.empty()) {
+            unlinkat(folderFd.get(), file->name.c_str(), 0);
+        }
+    };
+    // The replacement keeps the old file's permission bits, or gets a new file's.
     struct stat old {};
     const mode_t mode = stat(target->c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    bool ok = fchmod(fd, mode) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = fchmod(file->fd.get(), mode) == 0;
     try {
-        ok = ok && write(temporary);
+        ok = ok && write(file->fd.get());
     } catch (...) {
-        unlink(temporary.c_str());
+        removeName();
         throw;
     }
     if (ok && durability == Durability::Flushed) {
-        const int written = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        ok = written >= 0 && fsync(written) == 0;
-        ok = (written < 0 || close(written) == 0) && ok;
+        ok = fsync(file->fd.get()) == 0;
     }
-    ok = ok && rename(temporary.c_str(), target->c_str()) == 0;
+    if (ok && file->name.empty()) {
+        ok = NameUnnamed(*file, folderFd.get(), name);
+    }
+    ok = ok && renameat(folderFd.get(), file->name.c_str(), folderFd.get(), name.c_str()) == 0;
     if (!ok) {
-        unlink(temporary.c_str());
+        removeName();
         return false;
     }
     if (durability == Durability::Flushed) {
-        SyncFolder(folder);
+        SyncFolder(folderFd.get());
     }
-    return true;
+    // The lock on the file ends with its descriptor, after the rename: until then the temporary is in use.
+    return file->fd.Close();
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+    const std::optional<std::string> target = ResolveLinks(path);
+    if (!target) {
+        return 0;
+    }
+    const std::string prefix = TemporaryPrefix(NameOf(*target));
+    const FileDescriptor folderFd(open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Writers hold the folder's lock only while they create and lock their temporary file.
+    if (!folderFd || flock(folderFd.get(), LOCK_EX) != 0) {
+        return 0;
+    }
+    FileDescriptor listingFd(dup(folderFd.get()));
+    DIR* listing = listingFd ? fdopendir(listingFd.get()) : nullptr;
+    if (listing == nullptr) {
+        return 0;
+    }
+    listingFd.Release();  // closedir closes it
+    int removed = 0;
+    while (const dirent* entry = readdir(listing)) {
+        if (!IsTemporaryName(entry->d_name, prefix)) {
+            continue;
+        }
+        const FileDescriptor candidate(
+            openat(folderFd.get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (!candidate || fstat(candidate.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        // A writer holds its lock until the file is renamed or removed.
+        if (flock(candidate.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        if (unlinkat(folderFd.get(), entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    closedir(listing);
+    return removed;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     return ReplaceFileAtomically(
-        path,
-        [contents](const std::string& temporary) {
-            const int fd = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            bool ok = fd >= 0 && WriteAll(fd, contents);
-            ok = (fd < 0 || close(fd) == 0) && ok;
-            return ok;
-        },
-        Durability::Flushed);
+        path, [contents](int fd) { return WriteAll(fd, contents); }, Durability::Flushed);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
     // O_NONBLOCK: a named pipe in place of the file must not hang the caller; for a plain file it changes
     // nothing.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) {
         return false;
     }
+    const int fd = file.get();
     struct stat status {};
     std::size_t expected = 0;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -205,7 +355,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
             if (errno == EINTR) {
                 continue;
             }
-            close(fd);
             return false;
         }
         if (got == 0) {
@@ -213,7 +362,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
         }
         used += static_cast<std::size_t>(got);
     }
-    close(fd);
     data.resize(used);
     contents = std::move(data);
     return true;

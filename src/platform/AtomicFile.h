@@ -20,13 +20,27 @@ enum class Durability {
     WrittenBack,
 };
 
-// The mechanism under WriteFileAtomically, for files written by someone else: `write` makes the new file at
-// the temporary path it is given (beside the target, already created with the target's permission bits)
-// and says whether it succeeded. Only a complete file is renamed over the target; on failure, or when
-// `write` throws (the error passes on), the temporary file is removed and the target is left as it was.
-bool ReplaceFileAtomically(const std::string& path,
-                           const std::function<bool(const std::string& temporary)>& write,
-                           Durability durability);
+// How the temporary file is made.
+enum class Temporary {
+    // Without a name (O_TMPFILE) where the file system allows it, so a crash during the write leaves
+    // nothing behind; a named file otherwise.
+    UnnamedWherePossible,
+    // Always a named file ".<name>.XXXXXX" beside the target (what the fallback does).
+    Named,
+};
+
+// The mechanism under WriteFileAtomically, for files written by someone else: `write` writes the new file
+// into the descriptor it is given (an empty file open for reading and writing, beside the target, with the
+// target's permission bits) and says whether it succeeded; it must not close the descriptor. Only a complete
+// file is renamed over the target; on failure, or when `write` throws (the error passes on), the temporary
+// file is removed and the target is left as it was.
+bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
+                           Durability durability, Temporary temporary = Temporary::UnnamedWherePossible);
+
+// Removes the temporary files that interrupted replacements of `path` left beside it (".<name>.XXXXXX",
+// from a crash or a kill during the write). A replacement that is still running, in this process or
+// another, holds a lock on its temporary file, and that file stays. Returns how many files were removed.
+int RemoveStaleTemporaries(const std::string& path);
 
 // Reads the whole file. Returns false when it cannot be opened or read (a missing file included).
 bool ReadWholeFile(const std::string& path, std::string& contents);

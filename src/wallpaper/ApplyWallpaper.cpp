@@ -33,8 +33,8 @@ std::optional<PictureType> TypeOf(const std::string& path) {
 void ConvertIntoPlace(const std::string& source, PictureType type, const std::string& bitmap) {
     const bool replaced = ReplaceFileAtomically(
         bitmap,
-        [&](const std::string& temporary) {
-            ConvertPicture(source, type, temporary);
+        [&](int temporary) {
+            ConvertPictureInto(source, type, temporary, bitmap);
             return true;
         },
         Durability::WrittenBack);

@@ -18,14 +18,6 @@ using test::ReadBytes;
 using test::WriteBytes;
 using ::testing::UnorderedElementsAreArray;
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
 struct stat StatusOf(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
@@ -60,7 +52,7 @@ TEST_F(AtomicFileTest, ReplacesTheFileWithANewOneKeepingItsPermissionBits) {
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     // A new inode is what lets a reader holding the old file, or a cache keyed on it, see old or new only.
     EXPECT_NE(status.st_ino, oldInode);
-    EXPECT_THAT(Entries(folder), UnorderedElementsAreArray({"drivane.ini"}));
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini"}));
 }
 
 TEST_F(AtomicFileTest, NewFileGetsMissingFoldersAndTheUsualPermissions) {
@@ -114,7 +106,7 @@ TEST_F(AtomicFileTest, FailureLeavesNoTemporaryFile) {
 
     EXPECT_FALSE(WriteFileAtomically(path, "new"));
 
-    EXPECT_THAT(Entries(folder), UnorderedElementsAreArray({"drivane.ini", "other"}));
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini", "other"}));
     EXPECT_TRUE(std::filesystem::is_empty(path));
 }
 
@@ -125,6 +117,64 @@ TEST_F(AtomicFileTest, FailsWhereNoFileCanBeMade) {
     EXPECT_FALSE(WriteFileAtomically(home.file("plain/drivane.ini"), "new"));  // parent is a file
     EXPECT_FALSE(WriteFileAtomically(home.file("loop.ini"), "new"));
     EXPECT_EQ(ReadBytes(home.file("plain")), "x");
+}
+
+// A writer killed in the middle of its write: what it leaves beside the target, under both kinds of
+// temporary file.
+TEST_F(AtomicFileTest, AWriteInProgressShowsNoNamedTemporaryWhereTheSystemAllowsIt) {
+    WriteBytes(path, "old");
+    std::vector<std::string> seen;
+    const auto look = [&](int fd) {
+        seen = test::EntryNames(folder);
+        return write(fd, "new", 3) == 3;
+    };
+    ASSERT_TRUE(ReplaceFileAtomically(path, look, Durability::Flushed));
+    EXPECT_THAT(seen, UnorderedElementsAreArray({"drivane.ini"}));  // O_TMPFILE: nothing to leave behind
+    EXPECT_EQ(ReadBytes(path), "new");
+
+    ASSERT_TRUE(ReplaceFileAtomically(path, look, Durability::Flushed, Temporary::Named));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini"}));
+}
+
+TEST_F(AtomicFileTest, StaleTemporariesAreRemovedAndOnlyThose) {
+    WriteBytes(path, "settings");
+    const std::vector<std::string> stale = {".drivane.ini.a1B2c3", ".drivane.ini.XXXXXX"};
+    const std::vector<std::string> kept = {"drivane.ini", ".drivane.ini.short", ".drivane.ini.abc-ef",
+                                           ".other.ini.a1B2c3", "drivane.ini.a1B2c3"};
+    for (const std::string& name : stale) {
+        WriteBytes(folder + "/" + name, std::string(1000, 'x'));
+    }
+    for (const std::string& name : kept) {
+        WriteBytes(folder + "/" + name, "keep");
+    }
+    std::filesystem::create_directory(folder + "/.drivane.ini.folder");
+
+    EXPECT_EQ(RemoveStaleTemporaries(path), 2);
+
+    std::vector<std::string> expected = kept;
+    expected.push_back(".drivane.ini.folder");
+    EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray(expected));
+    EXPECT_EQ(RemoveStaleTemporaries(home.file("missing/drivane.ini")), 0);
+}
+
+// Two instances at once: one sweeps while the other writes, under both kinds of temporary file.
+TEST_F(AtomicFileTest, ASweepNeverBreaksAWriteInProgress) {
+    for (const Temporary kind : {Temporary::UnnamedWherePossible, Temporary::Named}) {
+        WriteBytes(folder + "/.drivane.ini.St4le1", "stale");
+        int removed = -1;
+        const auto writeWhileSwept = [&](int fd) {
+            if (write(fd, "half", 4) != 4) {
+                return false;
+            }
+            removed = RemoveStaleTemporaries(path);
+            return write(fd, " and the rest", 13) == 13;
+        };
+        ASSERT_TRUE(ReplaceFileAtomically(path, writeWhileSwept, Durability::Flushed, kind));
+        EXPECT_EQ(removed, 1);  // the stale file, never the one being written
+        EXPECT_EQ(ReadBytes(path), "half and the rest");
+        EXPECT_THAT(test::EntryNames(folder), UnorderedElementsAreArray({"drivane.ini"}));
+    }
 }
 
 TEST_F(AtomicFileTest, ReadWholeFileReadsEveryByte) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace drivane::test {
 
@@ -31,5 +32,7 @@ private:
 void WriteBytes(const std::string& path, const std::string& contents);
 // The file's bytes, or "<missing>" when it cannot be read.
 std::string ReadBytes(const std::string& path);
+// The names of the folder's entries, in no particular order.
+std::vector<std::string> EntryNames(const std::string& folder);
 
 }  // namespace drivane::test

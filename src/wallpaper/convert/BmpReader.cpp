@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/convert/BmpWriter.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/InputFile.h"
@@ -380,7 +382,7 @@ private:
 
 }  // namespace
 
-void ConvertBmp(InputFile& input, const std::string& target) {
+void ConvertBmp(InputFile& input, const OutputFile& target) {
     const BmpSource source = ReadHeaders(input);
     BmpOutput out(target, source.layout);
     if (source.compression == kBiRle8 || source.compression == kBiRle4) {
@@ -389,6 +391,150 @@ void ConvertBmp(InputFile& input, const std::string& target) {
         CopyRows(input, source, out);
     }
     out.Finish();
+}
+
+}  // namespace drivane::convert
+
+namespace drivane::convert {
+
+namespace {
+
+// One colour channel of a masked pixel, widened to 8 bits.
+struct MaskChannel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t maximum = 0;
+
+    explicit MaskChannel(uint32_t m) : mask(m) {
+        if (m != 0) {
+            shift = std::countr_zero(m);
+            maximum = m >> shift;
+        }
+    }
+    uint32_t Of(uint32_t pixel) const {
+        if (maximum == 0) {
+            return 0;
+        }
+        return static_cast<uint32_t>((uint64_t{(pixel & mask) >> shift} * 255 + maximum / 2) / maximum);
+    }
+};
+
+}  // namespace
+
+struct BmpRowReader::State {
+    std::unique_ptr<InputFile> input;
+    BmpSource source;
+    std::vector<uint8_t> row;
+    MaskChannel red{0};
+    MaskChannel green{0};
+    MaskChannel blue{0};
+};
+
+BmpRowReader::BmpRowReader() = default;
+BmpRowReader::~BmpRowReader() = default;
+
+bool BmpRowReader::Open(const std::string& path) {
+    state_.reset();
+    try {
+        auto state = std::make_unique<State>();
+        state->input = std::make_unique<InputFile>(path);
+        if (state->input->size() < 2) {
+            return false;
+        }
+        char signature[2] = {};
+        state->input->ReadAt(0, signature, 2);
+        if (signature[0] != 'B' || signature[1] != 'M') {
+            return false;
+        }
+        state->source = ReadHeaders(*state->input);
+        if (state->source.compression == kBiRle8 || state->source.compression == kBiRle4) {
+            return false;  // the converter expands run-length data; a bitmap it wrote never has any
+        }
+        const BmpLayout& layout = state->source.layout;
+        state->row.resize((std::size_t{layout.width} * layout.bitCount + 7) / 8);
+        // Plain 16-bit pixels are 5-5-5, plain 32-bit ones 8-8-8 with an unused top byte.
+        std::array<uint32_t, 3> masks = layout.masks;
+        if (!layout.bitfields && layout.bitCount == 16) {
+            masks = {0x7C00, 0x03E0, 0x001F};
+        } else if (!layout.bitfields && layout.bitCount == 32) {
+            masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        }
+        state->red = MaskChannel(masks[0]);
+        state->green = MaskChannel(masks[1]);
+        state->blue = MaskChannel(masks[2]);
+        state_ = std::move(state);
+        return true;
+    } catch (const PictureFault&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+uint32_t BmpRowReader::width() const {
+    return state_ ? state_->source.layout.width : 0;
+}
+
+uint32_t BmpRowReader::height() const {
+    return state_ ? state_->source.layout.height : 0;
+}
+
+bool BmpRowReader::ReadRow(uint32_t y, uint32_t* pixels) {
+    if (!state_ || y >= height()) {
+        return false;
+    }
+    const BmpSource& source = state_->source;
+    const BmpLayout& layout = source.layout;
+    const uint32_t stored = source.topDown ? y : layout.height - 1 - y;
+    uint8_t* row = state_->row.data();
+    try {
+        state_->input->ReadAt(source.dataOffset + RowStride(layout.width, layout.bitCount) * stored, row,
+                              state_->row.size());
+    } catch (const PictureFault&) {
+        return false;
+    }
+    const uint32_t width = layout.width;
+    const uint32_t entries = source.paletteEntries;
+    const auto paletteColour = [&](uint32_t index, uint32_t& out) {
+        if (index >= entries) {
+            return false;
+        }
+        const uint8_t* entry = &layout.palette[std::size_t{index} * 4];
+        out = uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
+        return true;
+    };
+    switch (layout.bitCount) {
+        case 1:
+        case 4:
+        case 8: {
+            const uint16_t bits = layout.bitCount;
+            const uint32_t perByte = 8 / bits;
+            const uint32_t valueMask = (1u << bits) - 1;
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t shift = (perByte - 1 - x % perByte) * bits;
+                if (!paletteColour(row[x / perByte] >> shift & valueMask, pixels[x])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case 24:
+            for (uint32_t x = 0; x < width; ++x, row += 3) {
+                pixels[x] = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
+            }
+            return true;
+        case 16:
+        case 32:
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t value =
+                    layout.bitCount == 16 ? Le16(row + std::size_t{x} * 2) : Le32(row + std::size_t{x} * 4);
+                pixels[x] =
+                    state_->red.Of(value) << 16 | state_->green.Of(value) << 8 | state_->blue.Of(value);
+            }
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace drivane::convert

@@ -1,12 +1,14 @@
 #include "wallpaper/convert/BmpWriter.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/PictureFault.h"
 
 namespace drivane::convert {
@@ -60,13 +62,17 @@ void CheckBmpLayout(const BmpLayout& layout) {
     if (layout.width == 0 || layout.height == 0) {
         ThrowDamaged();
     }
-    if (layout.width > kMaxSide || layout.height > kMaxSide) {
+    if (layout.width > kMaxSide || layout.height > kMaxSide ||
+        uint64_t{layout.width} * layout.height > kMaxPixels) {
         ThrowTooLarge();
     }
-    const uint64_t size = HeaderSize(layout) + RowStride(layout.width, layout.bitCount) * layout.height;
-    if (size > kMaxFileSize) {
+    if (BmpFileSize(layout) > kMaxFileSize) {
         ThrowTooLarge();
     }
+}
+
+uint64_t BmpFileSize(const BmpLayout& layout) {
+    return HeaderSize(layout) + RowStride(layout.width, layout.bitCount) * layout.height;
 }
 
 std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout) {
@@ -104,8 +110,30 @@ std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout) {
     return out;
 }
 
-BmpOutput::BmpOutput(std::string path, const BmpLayout& layout) : path_(std::move(path)) {
+namespace {
+
+// The file is made at its full size with ftruncate, which takes no blocks yet; without this check a large
+// picture would fill the disk row by row and fail only near its end. statvfs's f_bavail is what an
+// unprivileged writer may still use.
+void CheckFreeSpace(int fd, uint64_t needed) {
+    struct statvfs space {};
+    if (fstatvfs(fd, &space) != 0) {
+        return;  // a file system that cannot tell is left to report a failed write itself
+    }
+    const uint64_t available = uint64_t{space.f_bavail} * space.f_frsize;
+    if (needed > available) {
+        constexpr uint64_t kMegabyte = 1024 * 1024;
+        throw PictureFault(PictureFault::Side::Target,
+                           "not enough disk space for the wallpaper (needs " +
+                               std::to_string((needed + kMegabyte - 1) / kMegabyte) + " MB)");
+    }
+}
+
+}  // namespace
+
+BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout) : path_(target.name), fd_(target.fd) {
     CheckBmpLayout(layout);
+    CheckFreeSpace(fd_, BmpFileSize(layout));
     height_ = layout.height;
     stride_ = RowStride(layout.width, layout.bitCount);
     rowBytes_ = (static_cast<std::size_t>(layout.width) * layout.bitCount + 7) / 8;
@@ -116,20 +144,10 @@ BmpOutput::BmpOutput(std::string path, const BmpLayout& layout) : path_(std::mov
     // Zeroed once: callers fill only the first rowBytes() of a row, so the padding stays zero.
     batch_.reset(new uint8_t[batchRows_ * stride_]());
 
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        ThrowWriteFailed(path_, errno);
-    }
     if (ftruncate(fd_, static_cast<off_t>(dataOffset_ + stride_ * height_)) != 0) {
         ThrowWriteFailed(path_, errno);
     }
     WriteAll(fd_, path_, header.data(), header.size(), 0);
-}
-
-BmpOutput::~BmpOutput() {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
 }
 
 uint8_t* BmpOutput::Row(uint32_t y) {
@@ -163,11 +181,6 @@ void BmpOutput::Flush() {
 
 void BmpOutput::Finish() {
     Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    if (close(fd) != 0) {
-        ThrowWriteFailed(path_, errno);
-    }
 }
 
 }  // namespace drivane::convert

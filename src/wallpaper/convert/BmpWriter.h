@@ -33,20 +33,25 @@ struct BmpLayout {
 
 // Bytes of one stored row, padded to a multiple of four.
 uint64_t RowStride(uint32_t width, uint16_t bitCount);
-// Refuses (PictureFault "too large") a layout whose file would not fit the format's 32-bit file size or
-// whose sides exceed kMaxSide; also refuses a zero side as damaged. Cheap: call it before allocating.
+// Refuses (PictureFault "too large") a layout whose file would not fit the format's 32-bit file size, whose
+// sides exceed kMaxSide or whose pixels exceed kMaxPixels; also refuses a zero side as damaged. Cheap: call
+// it before allocating.
 void CheckBmpLayout(const BmpLayout& layout);
 // File header, info header, masks and colour table: everything before the first row.
 std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout);
+// The size of the whole file.
+uint64_t BmpFileSize(const BmpLayout& layout);
+
+struct OutputFile;
 
 // The converted picture being written. The file gets its full size at once; each row then goes straight to
 // its place, so rows may come in any order and only a small batch of them is ever held in memory.
 class BmpOutput {
 public:
-    // Creates (or truncates) `path` with mode 0644 and writes the header. Throws PictureFault.
-    BmpOutput(std::string path, const BmpLayout& layout);
-    // Closes the file; the caller removes it when the conversion failed.
-    ~BmpOutput();
+    // Gives the empty file `target` its full size and writes the header. Refuses (PictureFault) a picture
+    // whose file would not fit the free space of the target's file system before anything is written.
+    BmpOutput(const OutputFile& target, const BmpLayout& layout);
+    ~BmpOutput() = default;
     BmpOutput(const BmpOutput&) = delete;
     BmpOutput& operator=(const BmpOutput&) = delete;
 
@@ -55,14 +60,14 @@ public:
     // Room for row `y` (counted from the top) to be filled with exactly rowBytes() bytes; the padding after
     // them is zero. The row is stored by a later call or by Finish. Throws PictureFault when a write fails.
     uint8_t* Row(uint32_t y);
-    // Stores what is left and closes the file. Throws PictureFault when a write fails.
+    // Stores what is left. Throws PictureFault when a write fails. The caller owns and closes the file.
     void Finish();
 
 private:
     void Flush();
 
     std::string path_;
-    int fd_ = -1;
+    int fd_ = -1;  // borrowed from the caller
     uint32_t height_ = 0;
     std::size_t stride_ = 0;
     std::size_t rowBytes_ = 0;

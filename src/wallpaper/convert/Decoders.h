@@ -6,9 +6,15 @@ namespace drivane::convert {
 
 class InputFile;
 
-// Each reads the picture from `input` and writes the BMP at `target`, throwing PictureFault on failure.
-void ConvertJpeg(InputFile& input, const std::string& target);
-void ConvertGif(InputFile& input, const std::string& target);
-void ConvertBmp(InputFile& input, const std::string& target);
+// Where the BMP goes: an empty file open for writing, and its name for messages.
+struct OutputFile {
+    int fd;
+    const std::string& name;
+};
+
+// Each reads the picture from `input` and writes the BMP into `target`, throwing PictureFault on failure.
+void ConvertJpeg(InputFile& input, const OutputFile& target);
+void ConvertGif(InputFile& input, const OutputFile& target);
+void ConvertBmp(InputFile& input, const OutputFile& target);
 
 }  // namespace drivane::convert

@@ -142,7 +142,7 @@ private:
 
 }  // namespace
 
-void ConvertGif(InputFile& input, const std::string& target) {
+void ConvertGif(InputFile& input, const OutputFile& target) {
     input.Seek(0);
     int error = 0;
     GifHandle gif(DGifOpen(&input, ReadFromInput, &error));

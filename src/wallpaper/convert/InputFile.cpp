@@ -22,8 +22,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 InputFile::InputFile(const std::string& path) {
     // O_NONBLOCK keeps a named pipe in the picture folder from blocking the open; regular files ignore it.
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
+    fd_ = FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd_) {
         const int error = errno;
         if (error == ENOENT) {
             throw PictureFault(PictureFault::Side::Source, "the file does not exist");
@@ -32,26 +32,19 @@ InputFile::InputFile(const std::string& path) {
                            std::string("the file cannot be opened (") + std::strerror(error) + ")");
     }
     struct stat status {};
-    if (fstat(fd_, &status) != 0) {
-        const int error = errno;
-        close(fd_);
-        ThrowReadFailed(error);
+    if (fstat(fd_.get(), &status) != 0) {
+        ThrowReadFailed(errno);
     }
     if (!S_ISREG(status.st_mode)) {
-        close(fd_);
         throw PictureFault(PictureFault::Side::Source, "it is not a file");
     }
     size_ = static_cast<uint64_t>(status.st_size);
 }
 
-InputFile::~InputFile() {
-    close(fd_);
-}
-
 void InputFile::ReadAt(uint64_t offset, void* data, std::size_t length) {
     auto* out = static_cast<uint8_t*>(data);
     while (length > 0) {
-        const ssize_t got = pread(fd_, out, length, static_cast<off_t>(offset));
+        const ssize_t got = pread(fd_.get(), out, length, static_cast<off_t>(offset));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -85,7 +78,7 @@ bool InputFile::Refill() noexcept {
         }
     }
     for (;;) {
-        const ssize_t got = pread(fd_, buffer_.get(), kBufferSize, static_cast<off_t>(position_));
+        const ssize_t got = pread(fd_.get(), buffer_.get(), kBufferSize, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileDescriptor.h"
+
 namespace drivane::convert {
 
 // The source picture, open for reading. Offers positioned reads for formats with a fixed layout (BMP) and
@@ -13,12 +15,11 @@ class InputFile {
 public:
     // Throws PictureFault when the file is missing, is not a regular file or cannot be opened.
     explicit InputFile(const std::string& path);
-    ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
     uint64_t size() const { return size_; }
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
 
     // Exactly `length` bytes from `offset`. Throws PictureFault: incomplete when the file ends first, a read
     // failure otherwise.
@@ -43,7 +44,7 @@ public:
 private:
     bool Refill() noexcept;
 
-    int fd_ = -1;
+    FileDescriptor fd_;
     uint64_t size_ = 0;
     uint64_t position_ = 0;  // file offset of the byte after the buffer's end
     std::unique_ptr<uint8_t[]> buffer_;

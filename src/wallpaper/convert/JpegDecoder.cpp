@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -43,10 +44,13 @@ struct ProgressManager {
 // libjpeg decodes a repeated progressive scan again with only a warning, so a small file can keep it busy
 // for as long as it likes; libjpeg-turbo's own djpeg guards against this with its -maxscans option.
 constexpr int kMaxScans = 1000;
-// The most libjpeg may allocate. A progressive picture keeps all its DCT coefficients in memory; past this
-// limit libjpeg would need a backing store, which libjpeg-turbo does not have, so it fails with
-// JERR_NO_BACKING_STORE before taking the memory.
-constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
+// The most libjpeg may allocate (its own max_memory_to_use). A baseline picture needs a few rows of it; a
+// progressive one (or any picture stored in several scans) keeps all its DCT coefficients, two bytes a
+// sample: 3 bytes a pixel at the usual 4:2:0 sampling, 6 at 4:4:4. Past this limit libjpeg would need a
+// backing store, which libjpeg-turbo does not have, so it fails with JERR_NO_BACKING_STORE before taking
+// the memory. 512 MB holds a 170-megapixel 4:2:0 progressive picture.
+constexpr long kMaxDecoderMemoryMegabytes = 512;
+constexpr long kMaxDecoderMemory = kMaxDecoderMemoryMegabytes * 1024 * 1024;
 // Our own code for the scan limit; libjpeg's codes are small positive numbers.
 constexpr int kTooManyScans = -1;
 
@@ -248,9 +252,14 @@ bool GuardedReadRows(JpegJob& job, BmpOutput& out, uint8_t* cmykRow) {
         case JERR_SOF_UNSUPPORTED:
         case JERR_ARITH_NOTIMPL:
             ThrowUnsupported("lossless and hierarchical JPEG pictures");
-        case JERR_IMAGE_TOO_BIG:
         case JERR_NO_BACKING_STORE:
         case JERR_OUT_OF_MEMORY:
+            throw PictureFault(
+                PictureFault::Side::Source,
+                std::string(job.cinfo.progressive_mode ? "the progressive picture" : "the picture") +
+                    " needs more than " + std::to_string(kMaxDecoderMemoryMegabytes) +
+                    " MB of memory to decode");
+        case JERR_IMAGE_TOO_BIG:
             ThrowTooLarge();
         default:
             ThrowDamaged();
@@ -259,7 +268,7 @@ bool GuardedReadRows(JpegJob& job, BmpOutput& out, uint8_t* cmykRow) {
 
 }  // namespace
 
-void ConvertJpeg(InputFile& input, const std::string& target) {
+void ConvertJpeg(InputFile& input, const OutputFile& target) {
     auto job = std::make_unique<JpegJob>();
     if (!GuardedReadHeader(*job, input)) {
         ThrowFor(*job, input);

@@ -1,12 +1,15 @@
 #include "wallpaper/convert/PictureConverter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <string_view>
 
+#include "platform/FileDescriptor.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/InputFile.h"
 #include "wallpaper/convert/PictureFault.h"
@@ -16,6 +19,7 @@ namespace drivane {
 namespace {
 
 using convert::InputFile;
+using convert::OutputFile;
 using convert::PictureFault;
 
 // The first bytes every file of the type starts with. A file too short to show them all is incomplete if
@@ -32,6 +36,12 @@ void CheckSignature(InputFile& input, std::string_view signature, const char* ki
     }
 }
 
+void CheckNotEmpty(const InputFile& input) {
+    if (input.size() == 0) {
+        throw PictureFault(PictureFault::Side::Source, "the file is empty");
+    }
+}
+
 // Writing the target would destroy the picture when both paths name one file.
 bool SameFile(const InputFile& input, const std::string& target) {
     struct stat source {};
@@ -40,15 +50,7 @@ bool SameFile(const InputFile& input, const std::string& target) {
            source.st_dev == output.st_dev && source.st_ino == output.st_ino;
 }
 
-void Convert(const std::string& source, PictureType type, const std::string& target) {
-    InputFile input(source);
-    if (input.size() == 0) {
-        throw PictureFault(PictureFault::Side::Source, "the file is empty");
-    }
-    if (SameFile(input, target)) {
-        // Not a PictureFault: the target must not be removed either.
-        throw EPictureError("Cannot convert picture " + source + ": the target is the picture itself");
-    }
+void Convert(InputFile& input, PictureType type, const OutputFile& target) {
     switch (type) {
         case PictureType::Jpeg:
             CheckSignature(input, "\xFF\xD8", "JPEG");
@@ -65,21 +67,58 @@ void Convert(const std::string& source, PictureType type, const std::string& tar
     }
 }
 
-}  // namespace
-
-void ConvertPicture(const std::string& source, PictureType type, const std::string& target) {
+// Runs `convert`, turning its faults into the user's message naming `source`; `cleanUp` runs first.
+template <typename Body, typename CleanUp>
+void Reporting(const std::string& source, Body convert, CleanUp cleanUp) {
     try {
-        Convert(source, type, target);
+        convert();
     } catch (const PictureFault& fault) {
-        unlink(target.c_str());  // whatever was written, or a stale file from an earlier run
+        cleanUp();
         if (fault.side() == PictureFault::Side::Source) {
             throw EPictureError("Cannot read picture " + source + ": " + fault.reason());
         }
         throw EPictureError("Cannot convert picture " + source + ": " + fault.reason());
     } catch (const std::bad_alloc&) {
-        unlink(target.c_str());
+        cleanUp();
         throw EPictureError("Cannot convert picture " + source + ": not enough memory");
     }
+}
+
+}  // namespace
+
+void ConvertPicture(const std::string& source, PictureType type, const std::string& target) {
+    Reporting(
+        source,
+        [&] {
+            InputFile input(source);
+            CheckNotEmpty(input);
+            if (SameFile(input, target)) {
+                // Not a PictureFault: the target must not be removed either.
+                throw EPictureError("Cannot convert picture " + source +
+                                    ": the target is the picture itself");
+            }
+            FileDescriptor output(open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+            if (!output) {
+                convert::ThrowWriteFailed(target, errno);
+            }
+            Convert(input, type, OutputFile{output.get(), target});
+            if (!output.Close()) {
+                convert::ThrowWriteFailed(target, errno);
+            }
+        },
+        [&] { unlink(target.c_str()); });  // whatever was written, or a stale file from an earlier run
+}
+
+void ConvertPictureInto(const std::string& source, PictureType type, int target,
+                        const std::string& targetName) {
+    Reporting(
+        source,
+        [&] {
+            InputFile input(source);
+            CheckNotEmpty(input);
+            Convert(input, type, OutputFile{target, targetName});
+        },
+        [] {});
 }
 
 }  // namespace drivane

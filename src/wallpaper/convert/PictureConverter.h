@@ -21,4 +21,9 @@ enum class PictureType { Bmp, Jpeg, Gif };
 // `target` cannot be written; on any failure no file is left at `target`.
 void ConvertPicture(const std::string& source, PictureType type, const std::string& target);
 
+// The same into `target`, an empty file open for writing that the caller owns (the temporary file of an
+// atomic replacement); `targetName` names it in messages. On failure the caller discards the file.
+void ConvertPictureInto(const std::string& source, PictureType type, int target,
+                        const std::string& targetName);
+
 }  // namespace drivane

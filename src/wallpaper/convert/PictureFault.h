@@ -38,5 +38,9 @@ private:
 // format's own limit (65500 for JPEG, 65535 for GIF) is at or below it; larger values in a header mean a
 // damaged file or a decompression bomb.
 inline constexpr uint32_t kMaxSide = 65535;
+// The most pixels we take from any picture, whatever its shape: 16384 x 16384 is more than any camera or
+// stitched panorama users have, and keeps the converted bitmap under 768 MB. A small file that claims more
+// (a GIF's logical screen, a run-length BMP, an arithmetic-coded JPEG) is a decompression bomb.
+inline constexpr uint64_t kMaxPixels = uint64_t{16384} * 16384;
 
 }  // namespace drivane::convert

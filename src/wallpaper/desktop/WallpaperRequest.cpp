@@ -2,37 +2,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "wallpaper/desktop/ChangeLinks.h"
 #include "wallpaper/desktop/DesktopBackend.h"
 
 namespace drivane {
-
-namespace {
-
-constexpr std::string_view kLinkPrefix = "drivane-";
-constexpr std::string_view kLinkSuffix = ".bmp";
-
-// The number in a link name "drivane-<number>.bmp"; nothing for any other name.
-std::optional<std::uint64_t> LinkNumber(std::string_view name) {
-    if (name.size() <= kLinkPrefix.size() + kLinkSuffix.size() || !name.starts_with(kLinkPrefix) ||
-        !name.ends_with(kLinkSuffix)) {
-        return std::nullopt;
-    }
-    const std::string_view digits =
-        name.substr(kLinkPrefix.size(), name.size() - kLinkPrefix.size() - kLinkSuffix.size());
-    std::uint64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return number;
-}
-
-}  // namespace
 
 const std::string& WallpaperRequest::ChangingPath() {
     if (changingPath_) {
@@ -54,14 +31,13 @@ const std::string& WallpaperRequest::ChangingPath() {
     std::uint64_t next = 1;
     for (fs::directory_iterator entry(linkFolder_, error), end; !error && entry != end;
          entry.increment(error)) {
-        if (const auto number = LinkNumber(entry->path().filename().string())) {
+        if (const auto number = ChangeLinkNumber(entry->path().filename().string())) {
             earlier.push_back(entry->path());
             next = std::max(next, *number + 1);
         }
     }
 
-    const fs::path link =
-        fs::path(linkFolder_) / (std::string(kLinkPrefix) + std::to_string(next) + std::string(kLinkSuffix));
+    const fs::path link = fs::path(linkFolder_) / ChangeLinkName(next);
     // A hard link keeps the picture the desktop shows readable after the bitmap is deleted and written
     // anew for the next change; it cannot cross file systems, where a symbolic link has to do.
     // AT_SYMLINK_FOLLOW: link(2) would link a symbolic link itself, whose relative target then points

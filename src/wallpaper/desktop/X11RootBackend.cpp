@@ -1,11 +1,6 @@
 // Qt's headers come before Xlib's: Xlib defines macros (None, Bool, Status) that clash with Qt's names.
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QRect>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -20,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/desktop/DesktopBackend.h"
 
 namespace drivane {
@@ -29,34 +25,20 @@ namespace {
 // Pixels converted per XPutImage call: bounds the client-side buffer whatever the picture's size.
 constexpr int kStripPixels = 64 * 1024;
 
-std::uint32_t Le32(const uchar* bytes) {
-    return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
-}
-
-// The plain 24-bit bottom-up BMP that every JPEG and GIF change produces, read straight from the mapped file:
-// Qt's BMP reader, mirroring and 24-bit conversion go pixel by pixel through generic code and take several
-// times longer on a large picture. Rows are stored bottom-up in blue-green-red order. When the picture is
-// at least twice `atLeast` in both directions, blocks of k x k pixels are averaged while reading (the area
+// Reads the bitmap a row at a time with the converter's own BMP reader, which takes every kind of BMP the
+// converter writes and holds one row: Qt's image reader refuses pictures past its allocation limit (128 MB
+// by default, an 8-bit 6000 x 6000 BMP once expanded) and would hold the whole file. When the picture is at
+// least twice `atLeast` in both directions, blocks of k x k pixels are averaged while reading (the area
 // average a smooth downscale computes anyway), so a photo stretched onto a screen never exists in memory at
-// full size. Any other BMP gives a null image here.
-QImage LoadPlain24BitBitmap(QFile& file, QSize atLeast) {
-    constexpr qint64 kHeaders = 54;
-    const qint64 size = file.size();
-    const uchar* bytes = size >= kHeaders ? file.map(0, size) : nullptr;
-    if (bytes == nullptr || bytes[0] != 'B' || bytes[1] != 'M' || Le32(bytes + 14) != 40) {
+// full size. Gives a null image when the file cannot be read.
+QImage LoadBitmap(const std::string& path, QSize atLeast) {
+    convert::BmpRowReader reader;
+    if (!reader.Open(path) || reader.width() > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) ||
+        reader.height() > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
         return {};
     }
-    const std::int32_t width = static_cast<std::int32_t>(Le32(bytes + 18));
-    const std::int32_t height = static_cast<std::int32_t>(Le32(bytes + 22));
-    const std::uint32_t planesAndDepth = Le32(bytes + 26);
-    const qint64 offset = Le32(bytes + 10);
-    if (width <= 0 || height <= 0 || planesAndDepth != (1u | (24u << 16)) || Le32(bytes + 30) != 0) {
-        return {};
-    }
-    const qint64 stride = (static_cast<qint64>(width) * 3 + 3) & ~qint64{3};
-    if (offset < kHeaders || offset + stride * height > size) {
-        return {};
-    }
+    const int width = static_cast<int>(reader.width());
+    const int height = static_cast<int>(reader.height());
     const int k = atLeast.isValid() && atLeast.width() > 0 && atLeast.height() > 0
                       ? std::max(1, std::min(width / atLeast.width(), height / atLeast.height()))
                       : 1;
@@ -66,52 +48,36 @@ QImage LoadPlain24BitBitmap(QFile& file, QSize atLeast) {
     if (image.isNull()) {
         return {};
     }
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * 3);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(outWidth) * 3);
     for (int outY = 0; outY < outHeight; ++outY) {
         std::fill(sums.begin(), sums.end(), 0);
         const int firstRow = outY * k;
         const int rows = std::min(k, height - firstRow);
         for (int y = firstRow; y < firstRow + rows; ++y) {
-            const uchar* in = bytes + offset + stride * (height - 1 - y);
-            std::uint32_t* sum = sums.data();
+            if (!reader.ReadRow(static_cast<std::uint32_t>(y), row.data())) {
+                return {};
+            }
+            const std::uint32_t* in = row.data();
+            std::uint64_t* sum = sums.data();
             for (int x = 0; x < width; sum += 3) {
-                for (const int blockEnd = std::min(width, x + k); x < blockEnd; ++x, in += 3) {
-                    sum[0] += in[0];
-                    sum[1] += in[1];
-                    sum[2] += in[2];
+                for (const int blockEnd = std::min(width, x + k); x < blockEnd; ++x, ++in) {
+                    sum[0] += *in & 0xFF;
+                    sum[1] += *in >> 8 & 0xFF;
+                    sum[2] += *in >> 16 & 0xFF;
                 }
             }
         }
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(outY));
         for (int x = 0; x < outWidth; ++x) {
-            const std::uint32_t count = static_cast<std::uint32_t>(rows * std::min(k, width - x * k));
-            const std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 3];
+            const auto count =
+                static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(std::min(k, width - x * k));
+            const std::uint64_t* sum = &sums[static_cast<std::size_t>(x) * 3];
             out[x] = qRgb(static_cast<int>(sum[2] / count), static_cast<int>(sum[1] / count),
                           static_cast<int>(sum[0] / count));
         }
     }
     return image;
-}
-
-// Reads the bitmap: Drivane's own 24-bit output directly (reduced towards `atLeast` when that is valid),
-// anything else through Qt's BMP reader, which copes with the depths and header variants BMP files come in.
-// The file is opened by its bytes: a path need not be valid in any text encoding.
-QImage LoadBitmap(const std::string& path, QSize atLeast) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    if (QImage plain = LoadPlain24BitBitmap(file, atLeast); !plain.isNull()) {
-        return plain;
-    }
-    QImageReader reader(&file, "bmp");
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 // Xlib hands protocol errors to one process-wide handler whose default prints the error and exits. While a

@@ -280,12 +280,14 @@ TEST_F(BmpConvertTest, BrokenHeadersAndDataAreRefused) {
 }
 
 TEST_F(BmpConvertTest, HugeSizesAreRefusedBeforeAnythingIsAllocated) {
-    // 100000 x 100000 is beyond any picture we take; 40000 x 40000 at 24 bits would need a 4.8 GB file.
-    // 30000 x 30000 fits, but the file holds none of its 2.7 GB of pixels.
+    // 100000 x 100000 is beyond any picture we take; 40000 x 40000 at 24 bits would need a 4.8 GB file;
+    // 30000 x 30000 has more pixels than we take. 16384 x 16384 fits, but the file holds none of its 768 MB
+    // of pixels.
     const std::vector<std::tuple<int32_t, int32_t, const char*>> sizes = {
         {100000, 100000, "the picture is too large"},
         {40000, -40000, "the picture is too large"},
-        {30000, 30000, "the file is incomplete"},
+        {30000, 30000, "the picture is too large"},
+        {16384, 16384, "the file is incomplete"},
     };
     for (const auto& [width, height, reason] : sizes) {
         BmpInput input{.width = width, .height = height, .bitCount = 24};

@@ -230,11 +230,14 @@ TEST_F(JpegConvertTest, HugeSizesAreRefusedWithoutTakingTheMemory) {
     const std::string progressiveJpeg = EncodeJpeg(progressive);
     // 3 * 65000 * 65000 bytes do not fit a BMP's 32-bit file size.
     EXPECT_TRUE(Refuses(WithSize(baseline, 65000, 65000), PictureType::Jpeg, "the picture is too large"));
-    // 30000 x 30000 would fit; a baseline decoder holds only a few rows and runs out of data at once.
-    EXPECT_TRUE(Refuses(WithSize(baseline, 30000, 30000), PictureType::Jpeg, "the file is damaged"));
-    // A progressive one would need gigabytes of coefficients before the first row.
-    EXPECT_TRUE(
-        Refuses(WithSize(progressiveJpeg, 30000, 30000), PictureType::Jpeg, "the picture is too large"));
+    // 22000 x 22000 has more pixels than we take (a 206-byte arithmetic-coded file can claim that much).
+    EXPECT_TRUE(Refuses(WithSize(baseline, 22000, 22000), PictureType::Jpeg, "the picture is too large"));
+    // 16384 x 16384 fits; a baseline decoder holds only a few rows and runs out of data at once.
+    EXPECT_TRUE(Refuses(WithSize(baseline, 16384, 16384), PictureType::Jpeg, "the file is damaged"));
+    // A progressive one would need 768 MB of coefficients (4:2:0) before the first row: libjpeg's own
+    // memory limit refuses it.
+    EXPECT_TRUE(Refuses(WithSize(progressiveJpeg, 16384, 16384), PictureType::Jpeg,
+                        "the progressive picture needs more than 512 MB of memory to decode"));
 }
 
 }  // namespace

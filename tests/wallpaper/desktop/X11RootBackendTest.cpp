@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DesktopSession.h"
 #include "support/TempHome.h"
@@ -340,6 +343,137 @@ TEST_F(X11Root, StretchOfAPictureManyTimesTheScreenIsAveragedDownWhileRead) {
     // the last partial block included.
     ASSERT_TRUE(Show(Quarters(kWidth * 3 + 2, kHeight * 3 + 1), false, true));
     ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
+}
+
+// A bottom-up BMP of the four quarters (red, green / blue, white) in one of the forms the converter writes:
+// paletted, 16 or 32 bits with or without masks, 24 bits. Written row by row, so large ones cost no memory.
+struct BitmapForm {
+    const char* name;
+    uint16_t bitCount;
+    std::vector<uint32_t> masks;  // red, green, blue: BI_BITFIELDS when present
+};
+
+void WriteQuarterBitmap(const std::string& path, const BitmapForm& form, int width, int height) {
+    const QRgb colours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    const bool paletted = form.bitCount <= 8;
+    const std::size_t stride = (static_cast<std::size_t>(width) * form.bitCount + 31) / 32 * 4;
+    const uint32_t paletteBytes = paletted ? 4 * 4 : 0;
+    const uint32_t offset = 54 + (form.masks.empty() ? 0 : 12) + paletteBytes;
+    std::string header = "BM";
+    const auto put32 = [&header](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            header += static_cast<char>(v >> (8 * i));
+        }
+    };
+    const auto put16 = [&header](uint16_t v) {
+        header += static_cast<char>(v);
+        header += static_cast<char>(v >> 8);
+    };
+    put32(static_cast<uint32_t>(offset + stride * height));
+    put32(0);
+    put32(offset);
+    put32(40);
+    put32(static_cast<uint32_t>(width));
+    put32(static_cast<uint32_t>(height));
+    put16(1);
+    put16(form.bitCount);
+    put32(form.masks.empty() ? 0 : 3);
+    put32(static_cast<uint32_t>(stride * height));
+    put32(2835);
+    put32(2835);
+    put32(paletted ? 4 : 0);
+    put32(0);
+    for (const uint32_t mask : form.masks) {
+        put32(mask);
+    }
+    for (int i = 0; paletted && i < 4; ++i) {
+        put32(colours[i] & 0xFFFFFF);  // blue, green, red, 0
+    }
+    // The value of a pixel of each quarter in this form.
+    uint32_t values[4] = {};
+    for (int q = 0; q < 4; ++q) {
+        const QRgb c = colours[q];
+        if (paletted) {
+            values[q] = static_cast<uint32_t>(q);
+        } else if (!form.masks.empty()) {
+            for (int channel = 0; channel < 3; ++channel) {
+                const uint32_t mask = form.masks[static_cast<std::size_t>(channel)];
+                const int level = channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c);
+                values[q] |= level == 255 ? mask : 0;
+            }
+        } else if (form.bitCount == 16) {
+            values[q] = (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3;
+        } else {
+            values[q] = c & 0xFFFFFF;
+        }
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(header.data(), 1, header.size(), file);
+    std::string row(stride, '\0');
+    for (int stored = 0; stored < height; ++stored) {
+        const int y = height - 1 - stored;
+        std::fill(row.begin(), row.end(), '\0');
+        for (int x = 0; x < width; ++x) {
+            const uint32_t value = values[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+            const std::size_t bit = static_cast<std::size_t>(x) * form.bitCount;
+            if (form.bitCount < 8) {
+                row[bit / 8] = static_cast<char>(row[bit / 8] | value << (8 - form.bitCount - bit % 8));
+            } else {
+                for (int b = 0; b < form.bitCount / 8; ++b) {
+                    row[bit / 8 + static_cast<std::size_t>(b)] = static_cast<char>(value >> (8 * b));
+                }
+            }
+        }
+        std::fwrite(row.data(), 1, row.size(), file);
+    }
+    std::fclose(file);
+}
+
+TEST_F(X11Root, EveryBitmapTheConverterWritesIsShownAtAnySize) {
+    const BitmapForm forms[] = {
+        {"4-bit", 4, {}},
+        {"8-bit", 8, {}},
+        {"16-bit 5-5-5", 16, {}},
+        {"16-bit masks 5-6-5", 16, {0xF800, 0x07E0, 0x001F}},
+        {"24-bit", 24, {}},
+        {"32-bit", 32, {}},
+        {"32-bit masks", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}},
+    };
+    const std::string bitmap = home_.file("wallpaper.bmp");
+    for (const BitmapForm& form : forms) {
+        SCOPED_TRACE(form.name);
+        WriteQuarterBitmap(bitmap, form, 60, 44);
+        const auto wallpaper = MakeLinuxDesktopWallpaper();
+        ASSERT_TRUE(wallpaper->SetWallpaperFile(bitmap));
+        wallpaper->SetWallpaperTile(false);
+        wallpaper->SetWallpaperStretch(true);
+        ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper());
+        ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
+    }
+    // Past Qt's image reader's 128 MB allocation limit once expanded to 32 bits a pixel: an 8-bit
+    // 6000 x 6000 and a 32-bit 8200 x 8200 bitmap, as the converter writes them from such BMPs.
+    for (const auto& [form, side] : {std::pair{forms[1], 6000}, std::pair{forms[6], 8200}}) {
+        SCOPED_TRACE(form.name);
+        WriteQuarterBitmap(bitmap, form, side, side);
+        const auto wallpaper = MakeLinuxDesktopWallpaper();
+        ASSERT_TRUE(wallpaper->SetWallpaperFile(bitmap));
+        ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper());
+        ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
+    }
+    std::remove(bitmap.c_str());
+}
+
+TEST_F(X11Root, ABitmapThatCannotBeReadIsReportedAndTheBackgroundKept) {
+    ASSERT_TRUE(Show(Quarters(40, 30), false, true));
+    const QImage before = RootPixels();
+    const std::string bitmap = home_.file("wallpaper.bmp");
+    WriteQuarterBitmap(bitmap, {"8-bit", 8, {}}, 60, 44);
+    const auto wallpaper = MakeLinuxDesktopWallpaper();
+    ASSERT_TRUE(wallpaper->SetWallpaperFile(bitmap));
+    ASSERT_EQ(truncate(bitmap.c_str(), 54 + 16 + 60 * 10), 0);  // most rows missing
+    EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+    EXPECT_EQ(FirstDifference(RootPixels(), before), "");
 }
 
 // Two side-by-side RandR monitors for the length of a test; the screen's own output goes to the left one,

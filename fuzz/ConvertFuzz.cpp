@@ -1,0 +1,82 @@
+// The picture converter on BMP, JPEG and GIF input, chosen by the file's signature. Oracles: a conversion
+// that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no file and
+// its message names the picture.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "FuzzSupport.h"
+#include "platform/AtomicFile.h"
+#include "wallpaper/convert/PictureConverter.h"
+
+namespace {
+
+using drivane::fuzz::Check;
+
+uint32_t Le32(const std::string& bytes, std::size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                 static_cast<uint8_t>(bytes[at + 2]) << 16 |
+                                 static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
+}
+
+drivane::PictureType TypeOf(std::string_view data) {
+    if (data.starts_with("GIF")) {
+        return drivane::PictureType::Gif;
+    }
+    if (data.starts_with("\xFF\xD8")) {
+        return drivane::PictureType::Jpeg;
+    }
+    return drivane::PictureType::Bmp;
+}
+
+void CheckBitmap(const std::string& path) {
+    std::string bmp;
+    Check(drivane::ReadWholeFile(path, bmp), "a converted picture left no file");
+    Check(bmp.size() >= 54 && bmp[0] == 'B' && bmp[1] == 'M', "the file is no BMP");
+    Check(Le32(bmp, 2) == bmp.size(), "bfSize differs from the file's size");
+    Check(Le32(bmp, 14) == 40, "not a 40-byte info header");
+    const auto width = static_cast<int32_t>(Le32(bmp, 18));
+    const auto height = static_cast<int32_t>(Le32(bmp, 22));
+    const uint32_t bits = Le32(bmp, 26) >> 16;
+    Check(width > 0 && height > 0, "not a bottom-up picture of positive size");
+    const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    Check(Le32(bmp, 10) + stride * static_cast<uint64_t>(height) == bmp.size(), "rows do not fill the file");
+    Check(Le32(bmp, 34) == stride * static_cast<uint64_t>(height), "biSizeImage is wrong");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A small file claiming a large picture is written at its full size; beyond this the write fails like a
+    // full disk (EFBIG, with SIGXFSZ ignored), which is one more error path worth running.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 << 20, 64 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const std::string folder = drivane::fuzz::ScratchFolder();
+    static const std::string source = folder + "/picture";
+    static const std::string target = folder + "/drivane.bmp";
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Check(drivane::WriteFileAtomically(source, bytes), "the picture was not written");
+    try {
+        drivane::ConvertPicture(source, TypeOf(bytes), target);
+    } catch (const drivane::EPictureError& error) {
+        const std::string message = error.what();
+        Check(message.starts_with("Cannot read picture " + source + ": ") ||
+                  message.starts_with("Cannot convert picture " + source + ": "),
+              "the message does not name the picture");
+        Check(access(target.c_str(), F_OK) != 0, "a failed conversion left a file");
+        return 0;
+    }
+    CheckBitmap(target);
+    unlink(target.c_str());
+    return 0;
+}

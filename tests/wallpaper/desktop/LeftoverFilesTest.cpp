@@ -1,0 +1,47 @@
+#include "wallpaper/desktop/LeftoverFiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "support/TempHome.h"
+#include "wallpaper/desktop/WallpaperStore.h"
+
+namespace drivane {
+namespace {
+
+using ::testing::UnorderedElementsAreArray;
+
+// What a run killed in the middle of its writes leaves, and what the next start keeps.
+TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
+    test::TempHome home;
+    const std::filesystem::path settings = paths::SettingsFilePath();
+    const std::filesystem::path bitmap = paths::ConvertedBitmapPath();
+    const std::filesystem::path store = WallpaperStore::DefaultPath();
+    const std::string config = settings.parent_path().string();
+    const std::string data = bitmap.parent_path().string();
+    ASSERT_EQ(store.parent_path().string(), config);
+    for (const std::filesystem::path& file : {settings, bitmap, store}) {
+        test::WriteBytes(file.string(), "complete");
+        test::WriteBytes(file.parent_path() / ("." + file.filename().string() + ".Ab12Cd"), "torn");
+    }
+    for (const char* link : {"drivane-3.bmp", "drivane-12.bmp", "drivane-9.bmp"}) {
+        test::WriteBytes(data + "/" + link, "an earlier bitmap");
+    }
+    test::WriteBytes(data + "/holiday.bmp", "the user's own");
+
+    RemoveLeftoverFiles();
+
+    EXPECT_THAT(test::EntryNames(config),
+                UnorderedElementsAreArray({settings.filename().string(), store.filename().string()}));
+    // The newest link is what the desktop shows and stays.
+    EXPECT_THAT(test::EntryNames(data),
+                UnorderedElementsAreArray({"drivane.bmp", "drivane-12.bmp", "holiday.bmp"}));
+}
+
+}  // namespace
+}  // namespace drivane
