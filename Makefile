@@ -8,11 +8,10 @@ run:
 	cmake --build --preset release --target drivane drivane-shot drivane-samples
 	scripts/run.sh
 
+# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test; then a few seconds of each
+# fuzz target.
 test:
 	@scripts/ensure-deps.sh test
-	cmake --preset dev
-	cmake --build --preset dev
-	ctest --preset dev -j 2 -LE desktops
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j 2 -LE desktops
@@ -22,9 +21,9 @@ test:
 # install the desktops' packages first and take a minute or two.
 test-desktops:
 	@scripts/ensure-deps.sh desktops
-	cmake --preset dev
-	cmake --build --preset dev
-	ctest --preset dev -L desktops
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan -L desktops
 
 # Not one of the two set-up commands: the benchmarks, with the tools they compare against.
 bench:
@@ -36,7 +35,7 @@ bench:
 # Not one of the two set-up commands: each fuzz target for a few minutes, and the kill test at length.
 fuzz:
 	@scripts/ensure-deps.sh test
-	cmake --preset dev
-	cmake --build --preset dev
-	DRIVANE_KILLS=300 ctest --preset dev -R CrashConsistency --timeout 3600
+	cmake --preset asan
+	cmake --build --preset asan
+	DRIVANE_KILLS=300 ctest --preset asan -R CrashConsistency --timeout 3600
 	scripts/fuzz.sh 180
