@@ -247,8 +247,28 @@ bool StartDesktop(Desktop desktop, HeadlessDesktop& session) {
     return started;
 }
 
-Layout TileLayout(Desktop desktop) {
-    return desktop == Desktop::Kde ? Layout::TileFromCentre : Layout::TileFromTopLeft;
+Layout ExpectedLayout(Desktop desktop, WallpaperPlacement placement) {
+    switch (placement) {
+        case WallpaperPlacement::Tile:
+            return desktop == Desktop::Kde ? Layout::TileFromCentre : Layout::TileFromTopLeft;
+        case WallpaperPlacement::Stretch:
+            return Layout::Stretch;
+        case WallpaperPlacement::Centre:
+            break;
+    }
+    return Layout::Centre;
+}
+
+std::string PlacementName(WallpaperPlacement placement) {
+    switch (placement) {
+        case WallpaperPlacement::Tile:
+            return "Tile";
+        case WallpaperPlacement::Stretch:
+            return "Stretch";
+        case WallpaperPlacement::Centre:
+            break;
+    }
+    return "Centre";
 }
 
 VariantPtr XfconfValue(const SessionBus& bus, const std::string& property) {

@@ -8,6 +8,7 @@
 
 #include "HeadlessDesktop.h"
 #include "ScreenLayout.h"
+#include "wallpaper/desktop/DesktopBackend.h"
 
 namespace drivane::test {
 
@@ -32,9 +33,12 @@ std::unique_ptr<HeadlessDesktop> NewSession(Desktop desktop);
 // False with session.Failure() set.
 bool StartDesktop(Desktop desktop, HeadlessDesktop& session);
 
-// Where the desktop lays the first tile: Plasma centres one copy on the screen, the others start at the
-// top-left corner.
-Layout TileLayout(Desktop desktop);
+// How the desktop lays a picture out in `placement`. Plasma tiles from one copy centred on the screen, the
+// others from the top-left corner.
+Layout ExpectedLayout(Desktop desktop, WallpaperPlacement placement);
+
+// "Tile", "Stretch", "Centre": for test names.
+std::string PlacementName(WallpaperPlacement placement);
 
 // The value of an xfconf property of the xfce4-desktop channel, null when it has none.
 VariantPtr XfconfValue(const SessionBus& bus, const std::string& property);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <filesystem>
 #include <tuple>
 
@@ -17,7 +16,6 @@ namespace drivane {
 namespace {
 
 using test::Desktop;
-using test::Layout;
 
 using OneShotCase = std::tuple<Desktop, WallpaperPlacement>;
 
@@ -51,32 +49,13 @@ protected:
     // picture in the placement of the settings.
     void RunOnceAndLook(const std::string& platform);
 
-    Layout ExpectedLayout() const {
-        switch (placement_) {
-            case WallpaperPlacement::Tile:
-                return test::TileLayout(desktop_);
-            case WallpaperPlacement::Stretch:
-                return Layout::Stretch;
-            case WallpaperPlacement::Centre:
-                break;
-        }
-        return Layout::Centre;
-    }
-
     const Desktop desktop_ = std::get<0>(GetParam());
     const WallpaperPlacement placement_ = std::get<1>(GetParam());
     std::unique_ptr<test::HeadlessDesktop> session_;
 };
 
 void OneShotRun::RunOnceAndLook(const std::string& platform) {
-    // Four coloured quadrants: every placement lays them out differently.
-    QImage picture(200, 150, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    painter.fillRect(0, 0, 100, 75, QColor(0xff0000));
-    painter.fillRect(100, 0, 100, 75, QColor(0x00c000));
-    painter.fillRect(0, 75, 100, 75, QColor(0x0000ff));
-    painter.fillRect(100, 75, 100, 75, QColor(0xffff00));
-    painter.end();
+    const QImage picture = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
     const std::string folder = session_->Home() + "/my pictures";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/holiday #1.bmp"), "BMP"));
@@ -95,8 +74,9 @@ void OneShotRun::RunOnceAndLook(const std::string& platform) {
         [&] {
             const QImage shot = session_->Screenshot();
             const QRgb surround = shot.isNull() ? 0 : shot.pixel(0, 0);
-            score =
-                test::LayoutScore(shot, test::Expected(picture, test::kScreen, ExpectedLayout(), surround));
+            score = test::LayoutScore(
+                shot,
+                test::Expected(picture, test::kScreen, test::ExpectedLayout(desktop_, placement_), surround));
             return score >= 0.9;
         },
         std::chrono::seconds(10));
@@ -108,16 +88,7 @@ TEST_P(OneShotRun, EndsByItselfAndLeavesThePictureOnTheScreen) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<OneShotCase>& info) {
-    std::string name = test::DesktopName(std::get<0>(info.param));
-    switch (std::get<1>(info.param)) {
-        case WallpaperPlacement::Tile:
-            return name + "Tile";
-        case WallpaperPlacement::Stretch:
-            return name + "Stretch";
-        case WallpaperPlacement::Centre:
-            break;
-    }
-    return name + "Centre";
+    return test::DesktopName(std::get<0>(info.param)) + test::PlacementName(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OneShotRun,

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <QSettings>
 #include <algorithm>
 #include <filesystem>
@@ -29,27 +28,8 @@ using ::testing::HasSubstr;
 
 constexpr auto kShown = std::chrono::seconds(10);
 
-// A 200 x 150 picture of four coloured quadrants: every placement lays them out differently.
-QImage Quadrants(QRgb a, QRgb b, QRgb c, QRgb d) {
-    QImage picture(200, 150, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    painter.fillRect(0, 0, 100, 75, QColor(a));
-    painter.fillRect(100, 0, 100, 75, QColor(b));
-    painter.fillRect(0, 75, 100, 75, QColor(c));
-    painter.fillRect(100, 75, 100, 75, QColor(d));
-    return picture;
-}
-
 std::string PlacementName(const ::testing::TestParamInfo<WallpaperPlacement>& info) {
-    switch (info.param) {
-        case WallpaperPlacement::Tile:
-            return "Tile";
-        case WallpaperPlacement::Stretch:
-            return "Stretch";
-        case WallpaperPlacement::Centre:
-            break;
-    }
-    return "Centre";
+    return test::PlacementName(info.param);
 }
 
 std::string ReadText(const std::string& path) {
@@ -90,9 +70,7 @@ protected:
 
     // Waits until the screen shows `picture` in the test's placement; the last score otherwise.
     double ScoreWhenShown(const QImage& picture) {
-        const Layout layout = GetParam() == WallpaperPlacement::Tile      ? test::TileLayout(desktop_)
-                              : GetParam() == WallpaperPlacement::Stretch ? Layout::Stretch
-                                                                          : Layout::Centre;
+        const Layout layout = test::ExpectedLayout(desktop_, GetParam());
         double score = 0;
         test::Eventually(
             [&] {
@@ -127,8 +105,8 @@ protected:
     const Desktop desktop_;
     std::unique_ptr<HeadlessDesktop> session_;
     std::unique_ptr<DesktopWallpaper> wallpaper_;
-    const QImage first_ = Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
-    const QImage second_ = Quadrants(0x00ffff, 0xff00ff, 0x808080, 0xffffff);
+    const QImage first_ = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
+    const QImage second_ = test::Quadrants(0x00ffff, 0xff00ff, 0x808080, 0xffffff);
 };
 
 const auto kPlacements =

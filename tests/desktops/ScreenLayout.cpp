@@ -75,4 +75,14 @@ QImage Expected(const QImage& picture, QSize size, Layout layout, QRgb surround)
     return expected;
 }
 
+QImage Quadrants(QRgb a, QRgb b, QRgb c, QRgb d) {
+    QImage picture(200, 150, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 100, 75, QColor(a));
+    painter.fillRect(100, 0, 100, 75, QColor(b));
+    painter.fillRect(0, 75, 100, 75, QColor(c));
+    painter.fillRect(100, 75, 100, 75, QColor(d));
+    return picture;
+}
+
 }  // namespace drivane::test

@@ -12,4 +12,8 @@ enum class Layout { TileFromTopLeft, TileFromCentre, Stretch, Centre };
 // How `picture` looks on a screen of `size` in `layout`; `surround` fills what a centred picture leaves.
 QImage Expected(const QImage& picture, QSize size, Layout layout, QRgb surround);
 
+// A 200 x 150 picture of four coloured quadrants (top-left, top-right, bottom-left, bottom-right): every
+// layout places them differently.
+QImage Quadrants(QRgb a, QRgb b, QRgb c, QRgb d);
+
 }  // namespace drivane::test
