@@ -17,8 +17,9 @@ test:
 	ctest --preset asan -j 2 -LE desktops
 	scripts/fuzz.sh 5
 
-# The desktop backends against the real desktops (XFCE, LXQt, LXDE, sway), each started headless: these
-# install the desktops' packages first and take a minute or two.
+# The desktop backends and the program against the real desktops (XFCE, LXQt, LXDE, sway, KDE Plasma), each
+# started headless: these install the desktops' packages first (about 280 MB for Plasma) and take a few
+# minutes.
 test-desktops:
 	@scripts/ensure-deps.sh desktops
 	cmake --preset asan

@@ -5,8 +5,8 @@
 #                           GoogleTest, the desktops' own settings schemas and clang with libFuzzer (make test)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
 #   ensure-deps.sh desktops that of test, plus the real desktops the backend tests start headless (XFCE's
-#                           xfdesktop, LXQt's pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim): make
-#                           test-desktops
+#                           xfdesktop, LXQt's pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim, KDE's
+#                           plasmashell, about 280 MB): make test-desktops
 set -euo pipefail
 
 packages=(
@@ -26,7 +26,8 @@ case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;
   # xfconf only recommends the library its tools need.
   desktops) packages+=("${test_packages[@]}" dbus-daemon xfconf libxfconf-0-3 xfdesktop4 pcmanfm-qt pcmanfm sway swaybg
-                       grim util-linux) ;;
+                       grim util-linux
+                       plasma-workspace plasma-desktop) ;;  # plasmashell and the desktop containment it loads
   bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time) ;;
 esac
 

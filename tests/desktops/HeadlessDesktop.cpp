@@ -7,15 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QPainter>
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
-
-#include "wallpaper/desktop/ChildProcess.h"
 
 namespace drivane::test {
 
@@ -63,17 +59,6 @@ bool Installed(const std::string& program) {
     return false;
 }
 
-bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 HeadlessDesktop::HeadlessDesktop(std::optional<uid_t> runtimeOwner) {
     std::random_device random;
     tag_ = std::to_string(::getpid()) + "-" + std::to_string(random());
@@ -98,14 +83,17 @@ HeadlessDesktop::HeadlessDesktop(std::optional<uid_t> runtimeOwner) {
 }
 
 HeadlessDesktop::~HeadlessDesktop() {
-    // Twice: a service may be started while the first round runs.
+    // Twice: a service may be started while the first round runs. SIGKILL at once: pcmanfm ignores SIGTERM.
     for (int round = 0; round < 2; ++round) {
         for (const pid_t pid : TaggedProcesses(tag_)) {
             ::kill(pid, SIGKILL);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // Reap what this process started itself (the wallpaper clients Drivane leaves running are its children).
+    // The programs and the X server reap their own processes; then whatever else this process started
+    // (the wallpaper clients Drivane's backends leave running are its children).
+    programs_.clear();
+    x_.reset();
     int status = 0;
     while (::waitpid(-1, &status, WNOHANG) > 0) {
     }
@@ -135,57 +123,56 @@ bool HeadlessDesktop::Fail(std::string why) {
     return false;
 }
 
-std::optional<pid_t> HeadlessDesktop::Start(const std::vector<std::string>& argv) {
-    std::string error;
-    const std::optional<pid_t> pid = StartDetached(
-        argv, Home() + "/" + std::filesystem::path(argv[0]).filename().string() + ".log", error);
-    if (!pid) {
-        Fail(error);
+ChildProcess* HeadlessDesktop::Start(const std::vector<std::string>& argv,
+                                     const std::map<std::string, std::string>& environment) {
+    ChildProcess::Options options;
+    options.environment = environment;
+    options.outputFile = Home() + "/" + std::filesystem::path(argv.at(0)).filename().string() + ".log";
+    ChildProcess& program = programs_.emplace_back(ChildProcess::Start(argv, options));
+    if (!program.Running()) {
+        Fail(argv[0] + " could not be started");
+        return nullptr;
     }
-    return pid;
+    return &program;
 }
 
-// The one place that starts an X server: a free display number, -noreset so the server keeps the root's
-// background and properties when its last client leaves.
 bool HeadlessDesktop::StartX(int width, int height) {
-    if (!Installed("Xvfb")) {
-        return Fail("Xvfb is not installed");
+    SessionOptions options;
+    options.windowManager = false;
+    options.screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    x_ = std::make_unique<XSession>(options);
+    if (!x_->Started()) {
+        return Fail(x_->Failure());
     }
-    for (int number = 200 + static_cast<int>(::getpid() % 300); number < 1000; ++number) {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        if (std::filesystem::exists(socket) ||
-            std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
-            continue;
-        }
-        const std::string name = ":" + std::to_string(number);
-        if (!Start({"Xvfb", name, "-screen", "0",
-                    std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
-                    "-noreset"})) {
-            return false;
-        }
-        if (!WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) {
-            return Fail("Xvfb did not start on " + name);
-        }
-        display_ = name;
-        SetVariable("DISPLAY", name);
-        return true;
-    }
-    return Fail("no free X display number");
+    display_ = x_->Display();
+    SetVariable("DISPLAY", display_);
+    return true;
 }
 
 bool HeadlessDesktop::StartBus() {
-    if (!Installed("dbus-daemon")) {
-        return Fail("dbus-daemon is not installed");
-    }
     const std::string socket = runtime_ + "/bus";
     if (!Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket})) {
         return false;
     }
-    if (!WaitFor([&] { return std::filesystem::exists(socket); }, std::chrono::seconds(10))) {
+    if (!Eventually([&] { return std::filesystem::exists(socket); })) {
         return Fail("the session bus did not start");
     }
     SetVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
     return true;
+}
+
+QImage HeadlessDesktop::Screenshot() const {
+    return std::getenv("WAYLAND_DISPLAY") != nullptr ? WaylandScreenshot() : XScreenshot();
+}
+
+QImage HeadlessDesktop::WaylandScreenshot() const {
+    const std::string shot = Home() + "/shot.png";
+    std::filesystem::remove(shot);
+    ChildProcess grim = ChildProcess::Start({"grim", shot});
+    if (grim.WaitFor(std::chrono::seconds(5)) != 0) {
+        return {};
+    }
+    return QImage(QString::fromStdString(shot)).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage HeadlessDesktop::XScreenshot() const {
@@ -212,75 +199,6 @@ QImage HeadlessDesktop::XScreenshot() const {
     }
     XCloseDisplay(display);
     return shot;
-}
-
-double LayoutScore(const QImage& screen, const QImage& expected) {
-    if (screen.isNull() || screen.size() != expected.size()) {
-        return 0;
-    }
-    constexpr int kColumns = 16;
-    constexpr int kRows = 12;
-    const auto mean = [](const QImage& image, int column, int row) {
-        const int x0 = image.width() * column / kColumns;
-        const int x1 = image.width() * (column + 1) / kColumns;
-        const int y0 = image.height() * row / kRows;
-        const int y1 = image.height() * (row + 1) / kRows;
-        long sum[3] = {0, 0, 0};
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                sum[0] += qRed(pixel);
-                sum[1] += qGreen(pixel);
-                sum[2] += qBlue(pixel);
-            }
-        }
-        const long count = static_cast<long>(x1 - x0) * (y1 - y0);
-        return std::array<long, 3>{sum[0] / count, sum[1] / count, sum[2] / count};
-    };
-    int matching = 0;
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            const auto a = mean(screen, column, row);
-            const auto b = mean(expected, column, row);
-            bool same = true;
-            for (int c = 0; c < 3; ++c) {
-                same = same && std::abs(a[c] - b[c]) <= 48;
-            }
-            matching += same ? 1 : 0;
-        }
-    }
-    return static_cast<double>(matching) / (kColumns * kRows);
-}
-
-QImage Expected(const QImage& picture, QSize size, Layout layout, QRgb surround) {
-    QImage expected(size, QImage::Format_RGB32);
-    expected.fill(surround);
-    QPainter painter(&expected);
-    switch (layout) {
-        case Layout::TileFromTopLeft:
-        case Layout::TileFromCentre: {
-            // Tiles start at the origin, or so that one copy sits in the middle of the screen.
-            QPoint start(0, 0);
-            if (layout == Layout::TileFromCentre) {
-                start = QPoint((size.width() - picture.width()) / 2 % picture.width() - picture.width(),
-                               (size.height() - picture.height()) / 2 % picture.height() - picture.height());
-            }
-            for (int y = start.y(); y < size.height(); y += picture.height()) {
-                for (int x = start.x(); x < size.width(); x += picture.width()) {
-                    painter.drawImage(x, y, picture);
-                }
-            }
-            break;
-        }
-        case Layout::Stretch:
-            painter.drawImage(expected.rect(), picture);
-            break;
-        case Layout::Centre:
-            painter.drawImage((size.width() - picture.width()) / 2, (size.height() - picture.height()) / 2,
-                              picture);
-            break;
-    }
-    return expected;
 }
 
 }  // namespace drivane::test

@@ -3,13 +3,16 @@
 #include <sys/types.h>
 
 #include <QImage>
-#include <chrono>
-#include <functional>
+#include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/Process.h"
 #include "support/TempHome.h"
+#include "support/XSession.h"
 
 namespace drivane::test {
 
@@ -29,47 +32,47 @@ public:
     // Why the session could not be set up, for GTEST_SKIP or a failure; empty when it is running.
     const std::string& Failure() const { return failure_; }
 
-    // Starts an X server and points DISPLAY at it.
+    // Starts an X server with no window manager (the desktops draw their own background) and points
+    // DISPLAY at it.
     bool StartX(int width, int height);
     // Starts the private session bus and points DBUS_SESSION_BUS_ADDRESS at it. Start it after DISPLAY is
     // set: services it activates take their environment from it.
     bool StartBus();
-    // Starts a program (tagged), output into <home>/<name>.log.
-    std::optional<pid_t> Start(const std::vector<std::string>& argv);
+    // Starts a program (tagged) with the session's variables and `environment` on top (an empty value
+    // removes one), its output appended to <home>/<program>.log. Null, with Failure() set, when it could
+    // not be started. The session keeps it until it ends.
+    ChildProcess* Start(const std::vector<std::string>& argv,
+                        const std::map<std::string, std::string>& environment = {});
 
     std::string Home() const { return home_.path().toStdString(); }
     const std::string& Runtime() const { return runtime_; }
     const std::string& Display() const { return display_; }
 
-    // What the X screen shows, desktop windows included.
-    QImage XScreenshot() const;
+    // What the screen shows, desktop windows included: the X screen, or grim's capture of the Wayland
+    // output when WAYLAND_DISPLAY is set. Null when it cannot be read.
+    QImage Screenshot() const;
 
     // Sets (an empty value unsets) a variable until the session ends.
     void SetVariable(const char* name, const std::string& value);
 
-private:
     bool Fail(std::string why);
+
+private:
+    QImage XScreenshot() const;
+    QImage WaylandScreenshot() const;
 
     TempHome home_;
     std::string runtime_;
     std::string display_;
     std::string tag_;
     std::string failure_;
+    std::unique_ptr<XSession> x_;
+    // A deque: the pointers Start hands out stay valid as more programs start.
+    std::deque<ChildProcess> programs_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedVariables_;
 };
 
 // Whether `program` is found in PATH.
 bool Installed(const std::string& program);
-
-// Waits up to `timeout` for `ready`, checking every 50 ms.
-bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds timeout);
-
-// The share of screen cells (16 x 12) whose mean colour matches that of `expected` within 48/255 per
-// channel: 1.0 when the screen shows the expected layout.
-double LayoutScore(const QImage& screen, const QImage& expected);
-
-enum class Layout { TileFromTopLeft, TileFromCentre, Stretch, Centre };
-// How `picture` looks on a screen of `size` in `layout`; `surround` fills what a centred picture leaves.
-QImage Expected(const QImage& picture, QSize size, Layout layout, QRgb surround);
 
 }  // namespace drivane::test

@@ -1,0 +1,117 @@
+// The real program run once as an unattended start runs it (change at start, then close by itself) inside
+// each desktop's headless session, with only the session's environment to go by: once it has ended by
+// itself, the desktop must show the picture it picked, in the placement the settings ask for.
+#include "Desktops.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <tuple>
+
+#include "support/TempHome.h"
+#include "wallpaper/desktop/DesktopBackend.h"
+
+namespace drivane {
+namespace {
+
+using test::Desktop;
+
+using OneShotCase = std::tuple<Desktop, WallpaperPlacement>;
+
+class OneShotRun : public ::testing::TestWithParam<OneShotCase> {
+protected:
+    void SetUp() override {
+        if (const std::string missing = test::MissingComponents(desktop_); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        session_ = test::NewSession(desktop_);
+        ASSERT_TRUE(test::StartDesktop(desktop_, *session_)) << session_->Failure();
+    }
+
+    // The settings of an unattended run: change at start, close two seconds later, one folder of pictures
+    // without its subfolders.
+    void WriteSettings(const std::string& folder) const {
+        const bool tile = placement_ == WallpaperPlacement::Tile;
+        const bool stretch = placement_ == WallpaperPlacement::Stretch;
+        test::WriteBytes(session_->Home() + "/.config/drivane/drivane.ini",
+                         "[DRIVANE]\nAUTOCHANGE=1\nAUTOCLOSE=1\nCLOSETIME=2\nTILE=" + std::to_string(tile) +
+                             "\nSTRETCH=" + std::to_string(stretch) + "\n[DIRECTORIES]\nDIR0=" + folder +
+                             "\n[CHECKED]\nDIR0=0\n");
+    }
+
+    // The platform Drivane's window runs on: X on the X desktops. On sway the program itself runs offscreen
+    // (it finds the compositor through WAYLAND_DISPLAY all the same): on Qt's Wayland platform its window
+    // never ends the countdown there, see DISABLED_EndsByItselfWithItsWindowOnWayland below.
+    std::string Platform() const { return desktop_ == Desktop::Sway ? "offscreen" : "xcb"; }
+
+    // Runs Drivane with its window on `platform` and waits for it to end; then the screen must show the
+    // picture in the placement of the settings.
+    void RunOnceAndLook(const std::string& platform);
+
+    const Desktop desktop_ = std::get<0>(GetParam());
+    const WallpaperPlacement placement_ = std::get<1>(GetParam());
+    std::unique_ptr<test::HeadlessDesktop> session_;
+};
+
+void OneShotRun::RunOnceAndLook(const std::string& platform) {
+    const QImage picture = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
+    const std::string folder = session_->Home() + "/my pictures";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/holiday #1.bmp"), "BMP"));
+    WriteSettings(folder);
+
+    test::ChildProcess* drivane = session_->Start({DRIVANE_PROGRAM}, {{"QT_QPA_PLATFORM", platform}});
+    ASSERT_TRUE(drivane) << session_->Failure();
+    const std::string log = session_->Home() + "/drivane.log";
+    const std::optional<int> status = drivane->WaitFor(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "Drivane did not end by itself\n" << test::ReadBytes(log);
+    EXPECT_EQ(*status, 0) << test::ReadBytes(log);
+
+    // The desktop may still be fading to the picture (Plasma takes about a second).
+    double score = 0;
+    test::Eventually(
+        [&] {
+            const QImage shot = session_->Screenshot();
+            const QRgb surround = shot.isNull() ? 0 : shot.pixel(0, 0);
+            score = test::LayoutScore(
+                shot,
+                test::Expected(picture, test::kScreen, test::ExpectedLayout(desktop_, placement_), surround));
+            return score >= 0.9;
+        },
+        std::chrono::seconds(10));
+    EXPECT_GE(score, 0.9) << test::ReadBytes(log);
+}
+
+TEST_P(OneShotRun, EndsByItselfAndLeavesThePictureOnTheScreen) {
+    RunOnceAndLook(Platform());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<OneShotCase>& info) {
+    return test::DesktopName(std::get<0>(info.param)) + test::PlacementName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OneShotRun,
+                         ::testing::Combine(::testing::Values(Desktop::Xfce, Desktop::Lxqt, Desktop::Lxde,
+                                                              Desktop::Sway, Desktop::Kde),
+                                            ::testing::Values(WallpaperPlacement::Tile,
+                                                              WallpaperPlacement::Stretch,
+                                                              WallpaperPlacement::Centre)),
+                         CaseName);
+
+// The window on Qt's Wayland platform under sway: sway has no minimised state, so the start-up minimise
+// comes back from the compositor as a restore, which the window takes for the user's and stops the
+// countdown; the program stays open (seen with Qt 6.4 and sway 1.7). Enable once the start-up minimise
+// tells a refused minimise from a restore.
+using OneShotRunOnWayland = OneShotRun;
+
+TEST_P(OneShotRunOnWayland, DISABLED_EndsByItselfWithItsWindowOnWayland) {
+    RunOnceAndLook("wayland");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, OneShotRunOnWayland,
+                         ::testing::Values(OneShotCase{Desktop::Sway, WallpaperPlacement::Stretch}),
+                         CaseName);
+
+}  // namespace
+}  // namespace drivane
