@@ -32,11 +32,15 @@ void WindowStateOrigin::OwnChange(bool minimised) {
     since_.start();
 }
 
-bool WindowStateOrigin::IsEcho(bool spontaneous, bool minimised) {
+bool WindowStateOrigin::Settling() {
     if (pending_ && since_.elapsed() >= settleTime.count()) {
         pending_ = false;
     }
-    if (!spontaneous || !pending_) {
+    return pending_;
+}
+
+bool WindowStateOrigin::IsEcho(bool spontaneous, bool minimised) {
+    if (!spontaneous || !Settling()) {
         return false;
     }
     if (minimised == expectedMinimised_ && !clearQueued_) {

@@ -25,6 +25,10 @@ public:
     // own change rather than news: only spontaneous changes (reported by the window system) can be echoes.
     // Every consumer of one event gets the same answer.
     bool IsEcho(bool spontaneous, bool minimised);
+    // Whether an own change still waits for its echo. A compositor that has no minimised state (sway)
+    // never echoes a minimise; a tiling one answers it by fitting the window into its layout, a resize that
+    // is not the user's either.
+    bool Settling();
 
     // How long the echoes of an own change may take at most.
     static void SetSettleTime(std::chrono::milliseconds time);

@@ -136,9 +136,10 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Only the user's resizing counts: not the sizing before the first show, nor minimising.
+    // Only the user's resizing counts: not the sizing before the first show, nor minimising, nor a tiling
+    // compositor fitting the window into its layout in answer to the start-up minimise.
     if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() &&
-        event->oldSize() != event->size()) {
+        event->oldSize() != event->size() && !WindowStateOrigin::Of(this).Settling()) {
         Guarded([this] { FormResize(); });
     }
 }

@@ -41,8 +41,8 @@ protected:
     }
 
     // The platform Drivane's window runs on: X on the X desktops. On sway the program itself runs offscreen
-    // (it finds the compositor through WAYLAND_DISPLAY all the same): on Qt's Wayland platform its window
-    // never ends the countdown there, see DISABLED_EndsByItselfWithItsWindowOnWayland below.
+    // (it finds the compositor through WAYLAND_DISPLAY all the same); one case below puts the window on
+    // Qt's Wayland platform.
     std::string Platform() const { return desktop_ == Desktop::Sway ? "offscreen" : "xcb"; }
 
     // Runs Drivane with its window on `platform` and waits for it to end; then the screen must show the
@@ -100,12 +100,11 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OneShotRun,
                          CaseName);
 
 // The window on Qt's Wayland platform under sway: sway has no minimised state, so the start-up minimise
-// comes back from the compositor as a restore, which the window takes for the user's and stops the
-// countdown; the program stays open (seen with Qt 6.4 and sway 1.7). Enable once the start-up minimise
-// tells a refused minimise from a restore.
+// comes back as an unchanged state and sway fits the window into its layout; neither is the user's, and
+// the countdown must run to its end.
 using OneShotRunOnWayland = OneShotRun;
 
-TEST_P(OneShotRunOnWayland, DISABLED_EndsByItselfWithItsWindowOnWayland) {
+TEST_P(OneShotRunOnWayland, EndsByItselfWithItsWindowOnWayland) {
     RunOnceAndLook("wayland");
 }
 
