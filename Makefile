@@ -8,20 +8,19 @@ run:
 	cmake --build --preset release --target drivane drivane-shot drivane-samples
 	scripts/run.sh
 
-# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test; then a few seconds of each
-# fuzz target.
+# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test (the real desktops one at a
+# time: each starts a whole desktop); then a few seconds of each fuzz target.
 test:
 	@scripts/ensure-deps.sh test
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j 2 -LE desktops
+	ctest --preset asan -L desktops
 	scripts/fuzz.sh 5
 
-# The desktop backends and the program against the real desktops (XFCE, LXQt, LXDE, sway, KDE Plasma), each
-# started headless: these install the desktops' packages first (about 280 MB for Plasma) and take a few
-# minutes.
+# Only the desktop backends and the program against the real desktops (part of make test).
 test-desktops:
-	@scripts/ensure-deps.sh desktops
+	@scripts/ensure-deps.sh test
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -L desktops

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Drivane needs, only those that are missing.
 #   ensure-deps.sh          what building and running need (make run)
-#   ensure-deps.sh test     that, plus what the tests need: a real session (window manager, tray, xdotool),
-#                           GoogleTest, the desktops' own settings schemas and clang with libFuzzer (make test)
+#   ensure-deps.sh test     that, plus what the tests need (make test): a real session (window manager, tray,
+#                           xdotool), GoogleTest, clang with libFuzzer, the desktops' own settings schemas and
+#                           the real desktops the backend tests start headless (XFCE's xfdesktop, LXQt's
+#                           pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim, KDE's plasmashell: about
+#                           300 MB)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
-#   ensure-deps.sh desktops that of test, plus the real desktops the backend tests start headless (XFCE's
-#                           xfdesktop, LXQt's pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim, KDE's
-#                           plasmashell, about 280 MB): make test-desktops
 set -euo pipefail
 
 packages=(
@@ -21,13 +21,12 @@ test_packages=(
   openbox trayer xdotool
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
   clang libclang-rt-14-dev
+  # xfconf only recommends the library its tools need; plasma-desktop holds the containment plasmashell loads.
+  dbus-daemon xfconf libxfconf-0-3 xfdesktop4 pcmanfm-qt pcmanfm sway swaybg grim util-linux
+  plasma-workspace plasma-desktop
 )
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;
-  # xfconf only recommends the library its tools need.
-  desktops) packages+=("${test_packages[@]}" dbus-daemon xfconf libxfconf-0-3 xfdesktop4 pcmanfm-qt pcmanfm sway swaybg
-                       grim util-linux
-                       plasma-workspace plasma-desktop) ;;  # plasmashell and the desktop containment it loads
   bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time) ;;
 esac
 
