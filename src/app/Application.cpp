@@ -25,8 +25,8 @@ private:
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(icon, caption, text, mainWindow_);
         // Closing the program (the countdown's end) closes the box with it.
         const QPointer<QMessageBox> open = box.get();
-        const auto connection = QObject::connect(&Application(), &TApplication::Closing, box.get(),
-                                                 [open] { open->reject(); });
+        const auto connection =
+            QObject::connect(&Application(), &TApplication::Closing, box.get(), [open] { open->reject(); });
         box->exec();
         QObject::disconnect(connection);
     }

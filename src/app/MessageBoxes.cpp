@@ -34,15 +34,15 @@ QString FitMessageText(const QString& text, const QFontMetrics& metrics, int max
         rows += 1 + metrics.horizontalAdvance(line) / maxWidth;
     }
     if (rows > maxLines) {
-        const qsizetype keep = std::max<qsizetype>(
-            16, fitted.size() * std::max(1, maxLines) / std::max(rows, 1));
+        const qsizetype keep =
+            std::max<qsizetype>(16, fitted.size() * std::max(1, maxLines) / std::max(rows, 1));
         fitted = fitted.left(keep / 2) + QStringLiteral(" … ") + fitted.right(keep / 2);
     }
     return fitted;
 }
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-                                            QWidget* owner) {
+std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& caption,
+                                            const QString& text, QWidget* owner) {
     // A minimised or hidden owner would place the box where the window was, possibly off the screen.
     QWidget* parent = owner != nullptr && owner->isVisible() && !owner->isMinimized() ? owner : nullptr;
     const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();

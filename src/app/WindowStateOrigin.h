@@ -8,11 +8,12 @@ class QWidget;
 
 namespace drivane {
 
-// Tells the user's minimise and restore from the window manager's echoes of the program's own changes. When the program minimises its window right after showing it, a window manager
-// (openbox, for one) reports back a stale "restored" from the window's mapping before the "minimised" it was
-// asked for; both arrive as spontaneous state changes, just like the user's. So after an own change, the
-// window system's reports are echoes until the state the program asked for has been reported (or, for window
-// systems that report nothing back, until a few seconds have passed).
+// Tells the user's minimise and restore from the window manager's echoes of the program's own changes. When
+// the program minimises its window right after showing it, a window manager (openbox, for one) reports back a
+// stale "restored" from the window's mapping before the "minimised" it was asked for; both arrive as
+// spontaneous state changes, just like the user's. So after an own change, the window system's reports are
+// echoes until the state the program asked for has been reported (or, for window systems that report nothing
+// back, until a few seconds have passed).
 class WindowStateOrigin : public QObject {
     Q_OBJECT
 public:

@@ -34,7 +34,8 @@ int NextDirectoryNumber(IniFile& settings, int highestDirNumber) {
         }
     }
     if (highest >= std::numeric_limits<int>::max()) {
-        throw Exception("No directory can be added: the settings file already uses the highest directory number");
+        throw Exception(
+            "No directory can be added: the settings file already uses the highest directory number");
     }
     return static_cast<int>(highest + 1);
 }

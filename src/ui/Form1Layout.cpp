@@ -206,16 +206,16 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> windowOrder = {CheckListBox1,    DirectoryListBox1,
-                                         DriveComboBox1,   BtnAddDir,
-                                         BtnDelDir,        AddDir,
-                                         Tiled,            Stretched,
-                                         autoclose,        CloseTime,
-                                         AutoChange,       TimedChange,
-                                         ChangeTime,       UseActiveDeskTop,
-                                         bmpfile,          giffile,
-                                         jpgfile,          Button2,
-                                         Button3,          Button1};
+    const QList<QWidget*> windowOrder = {CheckListBox1,  DirectoryListBox1,
+                                         DriveComboBox1, BtnAddDir,
+                                         BtnDelDir,      AddDir,
+                                         Tiled,          Stretched,
+                                         autoclose,      CloseTime,
+                                         AutoChange,     TimedChange,
+                                         ChangeTime,     UseActiveDeskTop,
+                                         bmpfile,        giffile,
+                                         jpgfile,        Button2,
+                                         Button3,        Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }

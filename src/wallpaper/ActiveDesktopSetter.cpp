@@ -21,7 +21,8 @@ void ActiveDesktopSetter::ActiveDesktopApplyChanges() {
 }
 
 void ActiveDesktopSetter::Apply(bool setWallpaper) {
-    if (!Available() || !IniFile(paths::SettingsFilePath()).ReadBool(keys::kDrivane, keys::kActiveDesktop.name, false)) {
+    if (!Available() ||
+        !IniFile(paths::SettingsFilePath()).ReadBool(keys::kDrivane, keys::kActiveDesktop.name, false)) {
         return;
     }
     const std::unique_ptr<ShellActiveDesktop> shell = factory_();

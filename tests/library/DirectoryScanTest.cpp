@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +105,8 @@ TEST_F(DirectoryScanTest, EachFolderIsWalkedOnceHoweverManyLinksLeadThere) {
     const std::vector<std::string> found = Scan(true);
     const auto named = [&](const std::string& name) {
         return std::count_if(found.begin(), found.end(), [&](const std::string& path) {
-            return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0;
+            return path.size() > name.size() &&
+                   path.compare(path.size() - name.size(), name.size(), name) == 0;
         });
     };
     EXPECT_EQ(named("/six.jpg"), 1);

@@ -35,7 +35,8 @@ TEST_P(AutoCloseSession, CountsDownInTheTitleAndEnds) {
     ASSERT_TRUE(ended) << "still running; titles seen: " << ::testing::PrintToString(titles) << "\n" << Log();
     EXPECT_EQ(drivane_.WaitFor(std::chrono::seconds(0)), 0) << Log();
     for (const char* title : {"Drivane: 3", "Drivane: 2", "Drivane: 1", "Drivane: 0"}) {
-        EXPECT_EQ(titles.count(title), 1u) << title << " never shown; seen: " << ::testing::PrintToString(titles);
+        EXPECT_EQ(titles.count(title), 1u)
+            << title << " never shown; seen: " << ::testing::PrintToString(titles);
     }
     EXPECT_TRUE(iconic) << "the window was never minimised";
     EXPECT_TRUE(hiddenState) << "the window manager never marked the window hidden";

@@ -35,8 +35,8 @@ std::vector<XWindowFacts> Boxes(const SessionTest& test, const std::string& disp
 
 TEST_F(MessageSession, AnUnattendedRunWithADamagedPictureStillEnds) {
     const std::string folder = DamagedPictureFolder(Home(), /*deep=*/false);
-    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCHANGE=1\nAUTOCLOSE=1\nCLOSETIME=2\n[DIRECTORIES]\nDIR0=" + folder +
-                  "\n[CHECKED]\nDIR0=0\n");
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCHANGE=1\nAUTOCLOSE=1\nCLOSETIME=2\n[DIRECTORIES]\nDIR0=" +
+                  folder + "\n[CHECKED]\nDIR0=0\n");
     StartDrivane();
     bool boxSeen = false;
     const bool ended = Eventually(
@@ -68,7 +68,9 @@ TEST_F(MessageSession, AnErrorBoxSitsOverTheWindowAndFitsTheScreen) {
     ASSERT_TRUE(Eventually([&] {
         boxes = Boxes(*this, session_->Display(), drivane_.Pid(), window.id);
         return !boxes.empty();
-    })) << "no error box; ACTUALFILE=" << Setting("ACTUALFILE") << "\n" << Log();
+    })) << "no error box; ACTUALFILE="
+        << Setting("ACTUALFILE") << "\n"
+        << Log();
     const XWindowFacts& box = boxes.front();
     const int centreX = box.x + box.width / 2;
     const int centreY = box.y + box.height / 2;

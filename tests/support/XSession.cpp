@@ -88,9 +88,11 @@ bool XSession::StartTray() {
                                  "--width", "60", "--heighttype", "pixel", "--height", "24"},
                                 options);
     // A tray owns the selection _NET_SYSTEM_TRAY_S<screen> while it takes icons.
-    if (!Eventually([&] { return !tray_.Running() || SelectionOwner(display_, "_NET_SYSTEM_TRAY_S0") != 0; }) ||
+    if (!Eventually(
+            [&] { return !tray_.Running() || SelectionOwner(display_, "_NET_SYSTEM_TRAY_S0") != 0; }) ||
         !tray_.Running()) {
-        failure_ = tray_.Pid() > 0 ? "trayer did not take the tray" : "trayer cannot be started (is it installed?)";
+        failure_ =
+            tray_.Pid() > 0 ? "trayer did not take the tray" : "trayer cannot be started (is it installed?)";
         return false;
     }
     return true;

@@ -35,9 +35,8 @@ std::vector<Item> Property(Display* x, Window window, const char* name, Atom typ
     unsigned long after = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(x, name, True);
-    if (atom == None ||
-        XGetWindowProperty(x, window, atom, 0, 1 << 16, False, type, &actualType, &format, &count, &after,
-                           &data) != Success) {
+    if (atom == None || XGetWindowProperty(x, window, atom, 0, 1 << 16, False, type, &actualType, &format,
+                                           &count, &after, &data) != Success) {
         return items;
     }
     if (data != nullptr && actualType != None) {

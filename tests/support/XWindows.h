@@ -12,10 +12,10 @@ namespace drivane::test {
 // GoogleTest, whose names clash with Xlib's macros).
 struct XWindowFacts {
     unsigned long id = 0;
-    std::string name;            // _NET_WM_NAME, else WM_NAME
-    int wmState = -1;            // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 when the property is absent
-    std::vector<std::string> netWmState;  // the atoms of _NET_WM_STATE by name
-    bool viewable = false;       // mapped and all its ancestors mapped
+    std::string name;  // _NET_WM_NAME, else WM_NAME
+    int wmState = -1;  // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 when the property is absent
+    std::vector<std::string> netWmState;      // the atoms of _NET_WM_STATE by name
+    bool viewable = false;                    // mapped and all its ancestors mapped
     int x = 0, y = 0, width = 0, height = 0;  // on the screen
 
     bool HasNetState(const std::string& atom) const;

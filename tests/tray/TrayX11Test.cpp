@@ -16,7 +16,6 @@
 #include "tray/ImageList.h"
 #include "tray/NotifyIcon.h"
 
-
 namespace drivane::test {
 namespace {
 

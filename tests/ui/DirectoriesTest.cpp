@@ -247,7 +247,8 @@ TEST_F(DirectoryNumberTest, AtTheTopOfTheRangeTheAddIsRefused) {
     const std::string before = Settings();
     AddFolder();
     ASSERT_EQ(presenter.errors.size(), 1u);
-    EXPECT_TRUE(presenter.errors.front().startsWith("No directory can be added")) << presenter.errors.front().toStdString();
+    EXPECT_TRUE(presenter.errors.front().startsWith("No directory can be added"))
+        << presenter.errors.front().toStdString();
     EXPECT_EQ(Settings(), before);
     EXPECT_EQ(form->CheckListBox1->Count(), 0);
 }

@@ -129,20 +129,20 @@ TEST_F(LayoutTest, TabKeyStopsOnlyAtControls) {
     f.activateWindow();
     QTest::qWait(10);
     f.CheckListBox1->setFocus();
-    const std::vector<QWidget*> expected = {f.BtnAddDir,   f.BtnDelDir,  f.Tiled,            f.Stretched,
-                                            f.autoclose,   f.CloseTime,  f.AutoChange,       f.TimedChange,
-                                            f.ChangeTime,  f.UseActiveDeskTop, f.bmpfile,    f.giffile,
-                                            f.jpgfile,     f.Button2,    f.Button3,          f.Button1,
-                                            f.CheckListBox1};
+    const std::vector<QWidget*> expected = {
+        f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,    f.CloseTime,
+        f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.bmpfile,      f.giffile,
+        f.jpgfile,    f.Button2,     f.Button3,    f.Button1,          f.CheckListBox1};
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focused = QApplication::focusWidget();
         // The spin edit and the combo box hand focus to their inner line edits.
-        visited.push_back(focused != nullptr && focused->focusProxy() == nullptr &&
-                                  (focused->parentWidget() == f.CloseTime || focused->parentWidget() == f.ChangeTime)
-                              ? focused->parentWidget()
-                              : focused);
+        visited.push_back(
+            focused != nullptr && focused->focusProxy() == nullptr &&
+                    (focused->parentWidget() == f.CloseTime || focused->parentWidget() == f.ChangeTime)
+                ? focused->parentWidget()
+                : focused);
     }
     EXPECT_EQ(visited, expected);
 }

@@ -35,9 +35,8 @@ TEST(ActiveDesktopTest, OptionOffMakesNoShellObject) {
 TEST(ActiveDesktopTest, AShellObjectThatCannotBeMadeFailsWithItsMessage) {
     test::TempHome home;
     IniFile(paths::SettingsFilePath()).WriteString("DRIVANE", "ACTIVEDESKTOP", "1");
-    ActiveDesktopSetter setter([]() -> std::unique_ptr<ShellActiveDesktop> {
-        throw Exception("Class not registered");
-    });
+    ActiveDesktopSetter setter(
+        []() -> std::unique_ptr<ShellActiveDesktop> { throw Exception("Class not registered"); });
     EXPECT_TRUE(setter.Available());
     try {
         setter.ActiveDesktopApplyChanges();

@@ -102,9 +102,9 @@ TEST_F(ApplyWallpaperTest, UnrecognisedTypeIsRefusedBeforeAnythingIsWritten) {
     const std::string bitmapBefore = test::ReadBytes(paths::ConvertedBitmapPath());
     target.calls.clear();
     // A name with a line break could never be recorded in the settings file.
-    for (const std::string& name : {home.file("pics/a.jpeg"), home.file("pics/a.png"), home.file("pics/noext"),
-                                    home.file("pics.d/file"), home.file("pics/two\nlines.jpg"),
-                                    home.file("pics/return\r.bmp")}) {
+    for (const std::string& name :
+         {home.file("pics/a.jpeg"), home.file("pics/a.png"), home.file("pics/noext"),
+          home.file("pics.d/file"), home.file("pics/two\nlines.jpg"), home.file("pics/return\r.bmp")}) {
         test::WriteBytes(name, "whatever");
         try {
             Apply(name);
