@@ -1,4 +1,4 @@
-#include "wallpaper/desktop/SessionBus.h"
+#include "wallpaper/desktop/DesktopBus.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -67,16 +67,11 @@ public:
     }
 
     bool Apply(WallpaperRequest& request) override {
-        std::string error;
-        const std::optional<SessionBus> bus = SessionBus::Connect(error);
+        const std::optional<SessionBus> bus = BusWithService(request, kService, "plasmashell");
         if (!bus) {
-            request.Refuse(error);
             return false;
         }
-        if (!bus->HasOwner(kService)) {
-            request.Refuse("plasmashell is not running on the session bus");
-            return false;
-        }
+        std::string error;
         const std::string url = FileUrl(request.ChangingPath());
         if (url.empty()) {
             request.Refuse("no file URL for " + request.ChangingPath());

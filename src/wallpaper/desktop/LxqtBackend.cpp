@@ -1,4 +1,4 @@
-#include "wallpaper/desktop/SessionBus.h"
+#include "wallpaper/desktop/DesktopBus.h"
 
 #include "wallpaper/desktop/DesktopBackend.h"
 #include "wallpaper/desktop/DesktopCommands.h"
@@ -24,19 +24,9 @@ public:
     }
 
     bool Apply(WallpaperRequest& request) override {
-        std::string error;
-        const std::optional<SessionBus> bus = SessionBus::Connect(error);
-        if (!bus) {
-            request.Refuse(error);
-            return false;
-        }
-        if (!bus->HasOwner(kService)) {
-            request.Refuse("pcmanfm-qt is not running");
-            return false;
-        }
+        const std::optional<SessionBus> bus = BusWithService(request, kService, "pcmanfm-qt");
         const std::string& path = request.ChangingPath();
-        if (!g_utf8_validate(path.c_str(), -1, nullptr)) {
-            request.Refuse("pcmanfm-qt takes only UTF-8 paths, and " + path + " is not one");
+        if (!bus || !PathIsUtf8For(request, path, "pcmanfm-qt")) {
             return false;
         }
         const BusReply reply =

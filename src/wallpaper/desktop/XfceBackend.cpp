@@ -1,4 +1,4 @@
-#include "wallpaper/desktop/SessionBus.h"
+#include "wallpaper/desktop/DesktopBus.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -68,19 +68,9 @@ public:
     }
 
     bool Apply(WallpaperRequest& request) override {
-        std::string error;
-        const std::optional<SessionBus> bus = SessionBus::Connect(error);
-        if (!bus) {
-            request.Refuse(error);
-            return false;
-        }
-        if (!bus->HasOwner(kXfdesktop)) {
-            request.Refuse("xfdesktop is not running");
-            return false;
-        }
+        const std::optional<SessionBus> bus = BusWithService(request, kXfdesktop, "xfdesktop");
         const std::string& path = request.ChangingPath();
-        if (!g_utf8_validate(path.c_str(), -1, nullptr)) {
-            request.Refuse("xfconf takes only UTF-8 paths, and " + path + " is not one");
+        if (!bus || !PathIsUtf8For(request, path, "xfconf")) {
             return false;
         }
         const BusReply all =
@@ -103,6 +93,7 @@ public:
             request.Refuse("no monitor found for xfdesktop's settings");
             return false;
         }
+        std::string error;
         for (const std::string& folder : folders) {
             // The style first: xfdesktop redraws on each change, and the new picture should come up in its
             // own placement.
