@@ -21,15 +21,14 @@ std::string DamagedPictureFolder(const std::string& home, bool deep) {
     return folder;
 }
 
-std::vector<XWindowFacts> Boxes(const SessionTest& test, const std::string& display, pid_t pid,
-                                unsigned long mainWindow) {
+// Drivane's windows on the screen other than the main window: its message boxes.
+std::vector<XWindowFacts> Boxes(const std::string& display, pid_t pid, unsigned long mainWindow) {
     std::vector<XWindowFacts> boxes;
     for (XWindowFacts& window : WindowsTitled(display, "drivane", pid, "Drivane")) {
         if (window.id != mainWindow && window.viewable) {
             boxes.push_back(std::move(window));
         }
     }
-    (void)test;
     return boxes;
 }
 
@@ -41,7 +40,7 @@ TEST_F(MessageSession, AnUnattendedRunWithADamagedPictureStillEnds) {
     bool boxSeen = false;
     const bool ended = Eventually(
         [&] {
-            boxSeen = boxSeen || !Boxes(*this, session_->Display(), drivane_.Pid(), 0).empty();
+            boxSeen = boxSeen || !Boxes(session_->Display(), drivane_.Pid(), 0).empty();
             return !drivane_.Running();
         },
         std::chrono::seconds(30));
@@ -66,7 +65,7 @@ TEST_F(MessageSession, AnErrorBoxSitsOverTheWindowAndFitsTheScreen) {
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     std::vector<XWindowFacts> boxes;
     ASSERT_TRUE(Eventually([&] {
-        boxes = Boxes(*this, session_->Display(), drivane_.Pid(), window.id);
+        boxes = Boxes(session_->Display(), drivane_.Pid(), window.id);
         return !boxes.empty();
     })) << "no error box; ACTUALFILE="
         << Setting("ACTUALFILE") << "\n"
