@@ -139,7 +139,10 @@ std::vector<std::string> XfceBackdropFolders(const std::vector<std::string>& pro
     std::vector<std::string> folders;
     for (const std::string& property : properties) {
         const std::string_view name = property;
-        if (name.starts_with(kScreenFolder) && name.ends_with("/" + std::string(kLastImage)) &&
+        // The key itself, not a longer name ending in it ("…/my-last-image").
+        const bool lastImage = name.ends_with(kLastImage) && name.size() > kLastImage.size() &&
+                               name[name.size() - kLastImage.size() - 1] == '/';
+        if (name.starts_with(kScreenFolder) && lastImage &&
             name.find("/workspace", kScreenFolder.size()) != std::string_view::npos) {
             folders.emplace_back(name.substr(0, name.size() - kLastImage.size()));
         }
