@@ -97,23 +97,11 @@ HeadlessDesktop::~HeadlessDesktop() {
     int status = 0;
     while (::waitpid(-1, &status, WNOHANG) > 0) {
     }
-    for (auto it = savedVariables_.rbegin(); it != savedVariables_.rend(); ++it) {
-        if (it->second) {
-            setenv(it->first.c_str(), it->second->c_str(), 1);
-        } else {
-            unsetenv(it->first.c_str());
-        }
-    }
+    // The variables come back as the member goes, after everything started under them has stopped.
 }
 
 void HeadlessDesktop::SetVariable(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    savedVariables_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-    if (value.empty()) {
-        unsetenv(name);
-    } else {
-        setenv(name, value.c_str(), 1);
-    }
+    variables_.Set(name, value);
 }
 
 bool HeadlessDesktop::Fail(std::string why) {

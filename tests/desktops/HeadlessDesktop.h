@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/Process.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempHome.h"
 #include "support/XSession.h"
 
@@ -69,7 +70,7 @@ private:
     std::unique_ptr<XSession> x_;
     // A deque: the pointers Start hands out stay valid as more programs start.
     std::deque<ChildProcess> programs_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedVariables_;
+    ScopedEnvironment variables_;
 };
 
 // Whether `program` is found in PATH.

@@ -5,22 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/ScopedEnvironment.h"
+
 namespace drivane::test {
-
-// Sets or unsets environment variables until destroyed, then restores them.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-    // An empty value unsets the variable.
-    void Set(const char* name, const std::string& value);
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // The folder that GIO's keyfile settings backend writes to in this test program. The whole program runs
 // with GSETTINGS_BACKEND=keyfile there, without the real session's display, desktop and bus variables, and
