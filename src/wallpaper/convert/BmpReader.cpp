@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/LittleEndian.h"
 #include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/convert/BmpWriter.h"
 #include "wallpaper/convert/Decoders.h"
@@ -21,13 +22,6 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;  // Windows CE: BI_BITFIELDS with a fourth (alpha) mask
-
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 [[noreturn]] void ThrowUnsupportedKind() {
     ThrowUnsupported("BMP pictures of this kind");
@@ -69,7 +63,7 @@ BmpSource ReadHeaders(InputFile& input) {
     }
     input.ReadAt(0, head.data(), static_cast<std::size_t>(std::min<uint64_t>(fileSize, head.size())));
     const uint8_t* info = head.data() + kFileHeaderSize;
-    const uint32_t headerSize = Le32(info);
+    const uint32_t headerSize = ReadLittle32(info);
     if (!KnownHeaderSize(headerSize)) {
         ThrowDamaged();
     }
@@ -78,7 +72,7 @@ BmpSource ReadHeaders(InputFile& input) {
     }
 
     BmpSource source;
-    source.dataOffset = Le32(head.data() + 10);
+    source.dataOffset = ReadLittle32(head.data() + 10);
     BmpLayout& layout = source.layout;
     int64_t width = 0;
     int64_t height = 0;
@@ -86,22 +80,22 @@ BmpSource ReadHeaders(InputFile& input) {
     uint32_t coloursUsed = 0;
     const bool core = headerSize == 12;
     if (core) {
-        width = Le16(info + 4);
-        height = Le16(info + 6);
-        planes = Le16(info + 8);
-        layout.bitCount = Le16(info + 10);
+        width = ReadLittle16(info + 4);
+        height = ReadLittle16(info + 6);
+        planes = ReadLittle16(info + 8);
+        layout.bitCount = ReadLittle16(info + 10);
         layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
     } else {
-        width = static_cast<int32_t>(Le32(info + 4));
-        height = static_cast<int32_t>(Le32(info + 8));
-        planes = Le16(info + 12);
-        layout.bitCount = Le16(info + 14);
+        width = static_cast<int32_t>(ReadLittle32(info + 4));
+        height = static_cast<int32_t>(ReadLittle32(info + 8));
+        planes = ReadLittle16(info + 12);
+        layout.bitCount = ReadLittle16(info + 14);
         layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
         if (headerSize >= 40) {
-            source.compression = Le32(info + 16);
-            layout.xPixelsPerMeter = static_cast<int32_t>(Le32(info + 24));
-            layout.yPixelsPerMeter = static_cast<int32_t>(Le32(info + 28));
-            coloursUsed = Le32(info + 32);
+            source.compression = ReadLittle32(info + 16);
+            layout.xPixelsPerMeter = static_cast<int32_t>(ReadLittle32(info + 24));
+            layout.yPixelsPerMeter = static_cast<int32_t>(ReadLittle32(info + 28));
+            coloursUsed = ReadLittle32(info + 32);
         }
     }
     if (planes != 1 || width <= 0 || height == 0) {
@@ -164,7 +158,7 @@ BmpSource ReadHeaders(InputFile& input) {
             ThrowDamaged();
         }
         layout.bitfields = true;
-        layout.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
+        layout.masks = {ReadLittle32(masks), ReadLittle32(masks + 4), ReadLittle32(masks + 8)};
     }
 
     const uint64_t paletteStart = kFileHeaderSize + headerSize + maskBytes;
@@ -526,8 +520,8 @@ bool BmpRowReader::ReadRow(uint32_t y, uint32_t* pixels) {
         case 16:
         case 32:
             for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t value =
-                    layout.bitCount == 16 ? Le16(row + std::size_t{x} * 2) : Le32(row + std::size_t{x} * 4);
+                const uint32_t value = layout.bitCount == 16 ? ReadLittle16(row + std::size_t{x} * 2)
+                                                             : ReadLittle32(row + std::size_t{x} * 4);
                 pixels[x] =
                     state_->red.Of(value) << 16 | state_->green.Of(value) << 8 | state_->blue.Of(value);
             }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileWrites.h"
+#include "platform/LittleEndian.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/PictureFault.h"
 
@@ -27,28 +29,9 @@ uint64_t HeaderSize(const BmpLayout& layout) {
     return kFileHeaderSize + kInfoHeaderSize + (layout.bitfields ? 12 : 0) + layout.palette.size();
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
 void WriteAll(int fd, const std::string& path, const uint8_t* data, std::size_t length, uint64_t offset) {
-    while (length > 0) {
-        const ssize_t done = pwrite(fd, data, length, static_cast<off_t>(offset));
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowWriteFailed(path, errno);
-        }
-        data += done;
-        length -= static_cast<std::size_t>(done);
-        offset += static_cast<uint64_t>(done);
+    if (!WriteAllAt(fd, data, length, offset)) {
+        ThrowWriteFailed(path, errno);
     }
 }
 
@@ -85,25 +68,25 @@ std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout) {
     out.reserve(dataOffset);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, static_cast<uint32_t>(dataOffset + imageSize));
-    Put32(out, 0);  // two reserved WORDs
-    Put32(out, static_cast<uint32_t>(dataOffset));
+    AppendLittle32(out, static_cast<uint32_t>(dataOffset + imageSize));
+    AppendLittle32(out, 0);  // two reserved WORDs
+    AppendLittle32(out, static_cast<uint32_t>(dataOffset));
 
-    Put32(out, kInfoHeaderSize);
-    Put32(out, layout.width);
-    Put32(out, layout.height);  // positive: bottom-up
-    Put16(out, 1);              // planes
-    Put16(out, layout.bitCount);
-    Put32(out, layout.bitfields ? kBiBitfields : kBiRgb);
-    Put32(out, static_cast<uint32_t>(imageSize));
-    Put32(out, static_cast<uint32_t>(layout.xPixelsPerMeter));
-    Put32(out, static_cast<uint32_t>(layout.yPixelsPerMeter));
-    Put32(out, fullPalette ? 0 : entries);  // biClrUsed: 0 means 2^bitCount
-    Put32(out, 0);                          // biClrImportant: all
+    AppendLittle32(out, kInfoHeaderSize);
+    AppendLittle32(out, layout.width);
+    AppendLittle32(out, layout.height);  // positive: bottom-up
+    AppendLittle16(out, 1);              // planes
+    AppendLittle16(out, layout.bitCount);
+    AppendLittle32(out, layout.bitfields ? kBiBitfields : kBiRgb);
+    AppendLittle32(out, static_cast<uint32_t>(imageSize));
+    AppendLittle32(out, static_cast<uint32_t>(layout.xPixelsPerMeter));
+    AppendLittle32(out, static_cast<uint32_t>(layout.yPixelsPerMeter));
+    AppendLittle32(out, fullPalette ? 0 : entries);  // biClrUsed: 0 means 2^bitCount
+    AppendLittle32(out, 0);                          // biClrImportant: all
 
     if (layout.bitfields) {
         for (const uint32_t mask : layout.masks) {
-            Put32(out, mask);
+            AppendLittle32(out, mask);
         }
     }
     out.insert(out.end(), layout.palette.begin(), layout.palette.end());
