@@ -54,43 +54,25 @@ bool KnownHeaderSize(uint32_t size) {
     }
 }
 
-BmpSource ReadHeaders(InputFile& input) {
-    // The file header, the largest info header and the masks that may follow a 40-byte one.
-    std::array<uint8_t, kFileHeaderSize + 124 + 16> head{};
-    const uint64_t fileSize = input.size();
-    if (fileSize < kFileHeaderSize + 4) {
-        ThrowIncomplete();
-    }
-    input.ReadAt(0, head.data(), static_cast<std::size_t>(std::min<uint64_t>(fileSize, head.size())));
-    const uint8_t* info = head.data() + kFileHeaderSize;
-    const uint32_t headerSize = ReadLittle32(info);
-    if (!KnownHeaderSize(headerSize)) {
-        ThrowDamaged();
-    }
-    if (fileSize < kFileHeaderSize + headerSize) {
-        ThrowIncomplete();
-    }
-
-    BmpSource source;
-    source.dataOffset = ReadLittle32(head.data() + 10);
+// The info header's fields (a 12-byte OS/2 core header or a Windows one of 16 bytes and more) into the
+// source; returns the number of colours the header says the table holds (0: the full table).
+uint32_t ReadInfoHeader(const uint8_t* info, uint32_t headerSize, BmpSource& source) {
     BmpLayout& layout = source.layout;
     int64_t width = 0;
     int64_t height = 0;
     uint16_t planes = 0;
     uint32_t coloursUsed = 0;
-    const bool core = headerSize == 12;
-    if (core) {
+    layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
+    if (headerSize == 12) {
         width = ReadLittle16(info + 4);
         height = ReadLittle16(info + 6);
         planes = ReadLittle16(info + 8);
         layout.bitCount = ReadLittle16(info + 10);
-        layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
     } else {
         width = static_cast<int32_t>(ReadLittle32(info + 4));
         height = static_cast<int32_t>(ReadLittle32(info + 8));
         planes = ReadLittle16(info + 12);
         layout.bitCount = ReadLittle16(info + 14);
-        layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
         if (headerSize >= 40) {
             source.compression = ReadLittle32(info + 16);
             layout.xPixelsPerMeter = static_cast<int32_t>(ReadLittle32(info + 24));
@@ -108,18 +90,19 @@ BmpSource ReadHeaders(InputFile& input) {
     }
     layout.width = static_cast<uint32_t>(width);
     layout.height = static_cast<uint32_t>(height);
+    return coloursUsed;
+}
 
-    // Which depth goes with which compression. OS/2 2.x gives 3 and 4 other meanings (Huffman 1D, RLE24)
-    // that we do not read.
-    const uint16_t bits = layout.bitCount;
-    const bool paletted = bits == 1 || bits == 4 || bits == 8;
-    const bool masked = source.compression == kBiBitfields || source.compression == kBiAlphaBitfields;
+// Which depth goes with which compression. OS/2 2.x gives 3 and 4 other meanings (Huffman 1D, RLE24) that
+// we do not read.
+void CheckCompression(const BmpSource& source, uint32_t headerSize) {
+    const uint16_t bits = source.layout.bitCount;
     if (headerSize == 64 && source.compression > kBiRle4) {
         ThrowUnsupportedKind();
     }
     switch (source.compression) {
         case kBiRgb:
-            if (!paletted && bits != 16 && bits != 24 && bits != 32) {
+            if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
                 ThrowUnsupportedKind();
             }
             break;
@@ -141,50 +124,88 @@ BmpSource ReadHeaders(InputFile& input) {
         default:
             ThrowUnsupportedKind();  // embedded JPEG or PNG, and anything newer
     }
+}
 
-    // Bitfield pictures keep their depth and masks, so no precision is lost: they are written as BI_BITFIELDS
-    // with the three masks after a 40-byte header, the form Windows introduced with that header and Qt's
-    // reader takes. An alpha mask (V4/V5 headers, BI_ALPHABITFIELDS) is dropped, so those bits become unused
-    // and the wallpaper opaque. A 40-byte header is followed by its masks; the larger headers hold them.
-    uint32_t maskBytes = 0;
-    if (masked) {
-        const uint8_t* masks = info + 40;
-        if (headerSize == 40) {
-            maskBytes = source.compression == kBiAlphaBitfields ? 16 : 12;
-            if (fileSize < kFileHeaderSize + headerSize + maskBytes) {
-                ThrowIncomplete();
-            }
-        } else if (headerSize < 52) {
-            ThrowDamaged();
-        }
-        layout.bitfields = true;
-        layout.masks = {ReadLittle32(masks), ReadLittle32(masks + 4), ReadLittle32(masks + 8)};
+// Bitfield pictures keep their depth and masks, so no precision is lost: they are written as BI_BITFIELDS
+// with the three masks after a 40-byte header, the form Windows introduced with that header and Qt's reader
+// takes. An alpha mask (V4/V5 headers, BI_ALPHABITFIELDS) is dropped, so those bits become unused and the
+// wallpaper opaque. A 40-byte header is followed by its masks; the larger headers hold them. Returns the
+// bytes of masks that follow the header.
+uint32_t ReadMasks(const uint8_t* info, uint32_t headerSize, uint64_t fileSize, BmpSource& source) {
+    if (source.compression != kBiBitfields && source.compression != kBiAlphaBitfields) {
+        return 0;
     }
+    uint32_t maskBytes = 0;
+    if (headerSize == 40) {
+        maskBytes = source.compression == kBiAlphaBitfields ? 16 : 12;
+        if (fileSize < kFileHeaderSize + headerSize + maskBytes) {
+            ThrowIncomplete();
+        }
+    } else if (headerSize < 52) {
+        ThrowDamaged();
+    }
+    const uint8_t* masks = info + 40;
+    source.layout.bitfields = true;
+    source.layout.masks = {ReadLittle32(masks), ReadLittle32(masks + 4), ReadLittle32(masks + 8)};
+    return maskBytes;
+}
+
+// The colour table of a 1-, 4- or 8-bit picture, as 4-byte entries.
+void ReadPalette(InputFile& input, uint64_t paletteStart, bool core, uint32_t coloursUsed,
+                 BmpSource& source) {
+    const uint32_t entrySize = core ? 3 : 4;
+    const uint32_t fullSize = 1u << source.layout.bitCount;
+    uint32_t entries = coloursUsed == 0 || coloursUsed > fullSize ? fullSize : coloursUsed;
+    // A shorter table than the header implies (seen in OS/2 files): the pixels start where the file header
+    // says, and the table is what fits before them.
+    entries =
+        static_cast<uint32_t>(std::min<uint64_t>(entries, (source.dataOffset - paletteStart) / entrySize));
+    if (entries == 0) {
+        ThrowDamaged();
+    }
+    std::vector<uint8_t> table(std::size_t{entries} * entrySize);
+    input.ReadAt(paletteStart, table.data(), table.size());
+    std::vector<uint8_t>& palette = source.layout.palette;
+    palette.resize(std::size_t{entries} * 4);
+    for (uint32_t i = 0; i < entries; ++i) {
+        std::memcpy(&palette[std::size_t{i} * 4], &table[std::size_t{i} * entrySize], 3);
+        palette[std::size_t{i} * 4 + 3] = 0;
+    }
+    source.paletteEntries = entries;
+}
+
+BmpSource ReadHeaders(InputFile& input) {
+    // The file header, the largest info header and the masks that may follow a 40-byte one.
+    std::array<uint8_t, kFileHeaderSize + 124 + 16> head{};
+    const uint64_t fileSize = input.size();
+    if (fileSize < kFileHeaderSize + 4) {
+        ThrowIncomplete();
+    }
+    input.ReadAt(0, head.data(), static_cast<std::size_t>(std::min<uint64_t>(fileSize, head.size())));
+    const uint8_t* info = head.data() + kFileHeaderSize;
+    const uint32_t headerSize = ReadLittle32(info);
+    if (!KnownHeaderSize(headerSize)) {
+        ThrowDamaged();
+    }
+    if (fileSize < kFileHeaderSize + headerSize) {
+        ThrowIncomplete();
+    }
+
+    BmpSource source;
+    source.dataOffset = ReadLittle32(head.data() + 10);
+    const uint32_t coloursUsed = ReadInfoHeader(info, headerSize, source);
+    CheckCompression(source, headerSize);
+    const uint32_t maskBytes = ReadMasks(info, headerSize, fileSize, source);
 
     const uint64_t paletteStart = kFileHeaderSize + headerSize + maskBytes;
     if (source.dataOffset < paletteStart) {
         ThrowDamaged();
     }
-    if (paletted) {
-        const uint32_t entrySize = core ? 3 : 4;
-        const uint32_t fullSize = 1u << bits;
-        uint32_t entries = coloursUsed == 0 || coloursUsed > fullSize ? fullSize : coloursUsed;
-        // A shorter table than the header implies (seen in OS/2 files): the pixels start where the file
-        // header says, and the table is what fits before them.
-        entries = static_cast<uint32_t>(
-            std::min<uint64_t>(entries, (source.dataOffset - paletteStart) / entrySize));
-        if (entries == 0) {
-            ThrowDamaged();
-        }
-        std::vector<uint8_t> table(std::size_t{entries} * entrySize);
-        input.ReadAt(paletteStart, table.data(), table.size());
-        layout.palette.resize(std::size_t{entries} * 4);
-        for (uint32_t i = 0; i < entries; ++i) {
-            std::memcpy(&layout.palette[std::size_t{i} * 4], &table[std::size_t{i} * entrySize], 3);
-            layout.palette[std::size_t{i} * 4 + 3] = 0;
-        }
-        source.paletteEntries = entries;
+    const uint16_t bits = source.layout.bitCount;
+    if (bits == 1 || bits == 4 || bits == 8) {
+        ReadPalette(input, paletteStart, headerSize == 12, coloursUsed, source);
     }
+    const BmpLayout& layout = source.layout;
     CheckBmpLayout(layout);
     // Uncompressed pixels must all be in the file (the last row's padding may be missing): a header with
     // a huge size and no data behind it is refused before the output is made.
