@@ -482,7 +482,8 @@ bool BmpRowDecoder::Decode(const uint8_t* row, uint32_t* pixels) const {
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t value =
                     bitCount_ == 16 ? Le16(row + std::size_t{x} * 2) : Le32(row + std::size_t{x} * 4);
-                pixels[x] = masks_->red.Of(value) << 16 | masks_->green.Of(value) << 8 | masks_->blue.Of(value);
+                pixels[x] =
+                    masks_->red.Of(value) << 16 | masks_->green.Of(value) << 8 | masks_->blue.Of(value);
             }
             return true;
         default:

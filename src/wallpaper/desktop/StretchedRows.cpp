@@ -31,7 +31,8 @@ StretchedRows::Axis StretchedRows::MakeAxis(int source, int target) {
             axis.count[static_cast<std::size_t>(j)] = static_cast<int>(lastSource - firstSource + 1);
             axis.offset[static_cast<std::size_t>(j)] = static_cast<int>(axis.weights.size());
             for (int64_t i = firstSource; i <= lastSource; ++i) {
-                axis.weights.push_back(static_cast<uint32_t>(std::min(end, (i + 1) * m) - std::max(begin, i * m)));
+                axis.weights.push_back(
+                    static_cast<uint32_t>(std::min(end, (i + 1) * m) - std::max(begin, i * m)));
             }
         }
         return axis;
@@ -135,7 +136,8 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
             }
             row.missing = down_.count[index];
         }
-        const uint64_t share = down_.weights[static_cast<std::size_t>(down_.offset[index] + y - down_.first[index])];
+        const uint64_t share =
+            down_.weights[static_cast<std::size_t>(down_.offset[index] + y - down_.first[index])];
         for (std::size_t i = 0; i < resampled_.size(); ++i) {
             row.sums[i] += share * resampled_[i];
         }

@@ -34,11 +34,11 @@ public:
 private:
     // Which source pixels make each pixel of the result along one axis, and with what weights.
     struct Axis {
-        std::vector<int> first;        // per result pixel: its first source pixel
-        std::vector<int> count;        // how many source pixels from there
-        std::vector<int> offset;       // where its weights start in `weights`
+        std::vector<int> first;         // per result pixel: its first source pixel
+        std::vector<int> count;         // how many source pixels from there
+        std::vector<int> offset;        // where its weights start in `weights`
         std::vector<uint32_t> weights;  // the weights of those source pixels, in order
-        uint32_t total = 0;            // what the weights of every result pixel add up to
+        uint32_t total = 0;             // what the weights of every result pixel add up to
     };
     static Axis MakeAxis(int source, int target);
 

@@ -191,7 +191,8 @@ public:
             first_ = y;
             strip_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(capacity_));
         }
-        std::uint32_t* out = strip_.data() + static_cast<std::size_t>(rows_) * static_cast<std::size_t>(width_);
+        std::uint32_t* out =
+            strip_.data() + static_cast<std::size_t>(rows_) * static_cast<std::size_t>(width_);
         for (int x = 0; x < width_; ++x) {
             out[x] = format_(pixels[x]);
         }
@@ -254,7 +255,7 @@ struct Stretch {
 
 // The part of the picture that shows on one monitor when centred there.
 struct Centred {
-    QRect visible;  // on the root
+    QRect visible;   // on the root
     int sourceLeft;  // the picture's column at visible.left()
     int sourceTop;   // the picture's row at visible.top()
     StripWriter writer;
@@ -331,13 +332,13 @@ struct X11RootCanvas::State {
                 same->monitors.emplace_back(screen, *format, canvas, area.x(), area.y(), area.width());
             } else {
                 // A picture larger than the monitor loses equal parts on either side.
-                const QRect placed(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2,
-                                   width, height);
+                const QRect placed(area.x() + (area.width() - width) / 2,
+                                   area.y() + (area.height() - height) / 2, width, height);
                 const QRect visible = placed & area;
                 if (!visible.isEmpty()) {
-                    centred.push_back(Centred{visible, visible.x() - placed.x(), visible.y() - placed.y(),
-                                              StripWriter(screen, *format, canvas, visible.x(), visible.y(),
-                                                          visible.width())});
+                    centred.push_back(Centred{
+                        visible, visible.x() - placed.x(), visible.y() - placed.y(),
+                        StripWriter(screen, *format, canvas, visible.x(), visible.y(), visible.width())});
                 }
             }
         }
