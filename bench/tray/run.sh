@@ -6,7 +6,7 @@
 # Usage: run.sh <build folder> [seconds]
 set -euo pipefail
 build=${1:-build/bench}
-seconds=${2:-20}
+seconds=${2:-35}  # longer than the 30-second check, so that it shows once
 bench="$build/bench/tray/bench_tray_idle"
 drivane="$build/src/drivane"
 for program in "$bench" "$drivane"; do
@@ -49,6 +49,7 @@ sleep 1
 "$drivane" >"$scratch/drivane.log" 2>&1 &
 drivane_pid=$!
 pids+=("$drivane_pid")
+sleep 2  # start-up: the window is shown, then hidden at its first activation
 "$bench" tray "$seconds" >"$scratch/tray" &
 tray_pid=$!
 "$bench" minimal "$seconds" >"$scratch/minimal" &
@@ -58,13 +59,14 @@ minimal_pid=$!
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
 status_kib() { awk -v field="$2:" '$1 == field { print $2 }' /proc/"$1"/status; }
 
-sleep 1  # as the two others settle
-switches_before=$(switches "$drivane_pid")
+sleep 1  # as the two others settle (each measures its own span from here)
 strace_log="$scratch/strace"
 if command -v strace >/dev/null; then
   strace -f -qq -e trace=poll,ppoll -o "$strace_log" -p "$drivane_pid" 2>/dev/null &
   strace_pid=$!
+  sleep 0.5  # attaching stops every thread once, which counts as a switch of each
 fi
+switches_before=$(switches "$drivane_pid")
 sleep "$seconds"
 switches_after=$(switches "$drivane_pid")
 drivane_rss=$(status_kib "$drivane_pid" VmRSS)
@@ -99,14 +101,14 @@ if [[ -s "$strace_log" ]]; then
       calls++
       if (match($0, /tv_sec=[0-9]+, tv_nsec=[0-9]+/)) {
         split(substr($0, RSTART, RLENGTH), parts, /[=,]/); timeout = int(parts[2] * 1000 + parts[4] / 1000000)
-      } else if (match($0, /, -?[0-9]+\)/)) {
-        timeout = substr($0, RSTART + 2, RLENGTH - 3)
-      } else { timeout = "none" }
+      } else if (match($0, /\], [0-9]+, -?[0-9]+/)) {
+        count = split(substr($0, RSTART, RLENGTH), parts, ", "); timeout = parts[count]
+      } else { timeout = "unknown" }
       seen[timeout]++
     }
     END {
       line = ""
       for (t in seen) line = line sprintf(" %s ms x%d;", t, seen[t])
-      printf "drivane event-loop waits over %d s (strace): %d;%s\n", seconds, calls, line
+      printf "drivane event-loop waits over %d s (strace): %d call(s), timeouts:%s\n", seconds, calls, line
     }' "$strace_log"
 fi
