@@ -610,6 +610,7 @@ TEST_F(X11Root, LeavesAPixmapAloneWhenOnlyOnePropertyNamesIt) {
 // kept aside first, and `atRefresh` sees the moment the desktop is told.
 class BitmapGoneAtRefresh final : public DesktopWallpaper, public ActiveDesktop, public ApplyTarget {
 public:
+    // With an empty `kept`, the bitmap stays as it is.
     explicit BitmapGoneAtRefresh(std::string kept) : kept_(std::move(kept)) {}
 
     bool SetWallpaperFile(const std::string& path) override { return inner_->SetWallpaperFile(path); }
@@ -626,9 +627,11 @@ public:
         if (atRefresh) {
             atRefresh();
         }
-        const std::string bitmap = paths::ConvertedBitmapPath();
-        std::filesystem::copy_file(bitmap, kept_, std::filesystem::copy_options::overwrite_existing);
-        EXPECT_EQ(truncate(bitmap.c_str(), 54), 0);
+        if (!kept_.empty()) {
+            const std::string bitmap = paths::ConvertedBitmapPath();
+            std::filesystem::copy_file(bitmap, kept_, std::filesystem::copy_options::overwrite_existing);
+            EXPECT_EQ(truncate(bitmap.c_str(), 54), 0);
+        }
         shown = inner_->RefreshDesktopWallpaperFrom(gathered);
         return shown;
     }
@@ -693,6 +696,62 @@ TEST_F(X11RootChange, DrawsFromTheConvertersRowsWhatTheBitmapReadBackWouldShow) 
 
             ASSERT_TRUE(Show(QImage(), tile, stretch, kept));
             EXPECT_EQ(FirstDifference(onePass, RootPixels()), "");
+        }
+    }
+}
+
+// A run-length bitmap of 16 x 12 whose data skips rows 4 to 7 (counted from the top): they keep colour 0
+// of its table, blue here, which the rows the canvas got never show.
+std::string SkippingRunLengthBitmap() {
+    std::string bytes = "BM";
+    const auto put32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes += static_cast<char>(v >> (8 * i));
+        }
+    };
+    std::string data;
+    for (int row = 0; row < 4; ++row) {
+        data += std::string("\x10\x01\x00\x00", 4);  // 16 of colour 1, end of line
+    }
+    data += std::string("\x00\x02\x00\x04", 4);  // four rows up
+    for (int row = 0; row < 4; ++row) {
+        data += std::string("\x10\x02\x00\x00", 4);
+    }
+    data += std::string("\x00\x01", 2);
+    const uint32_t offset = 54 + 3 * 4;
+    put32(offset + static_cast<uint32_t>(data.size()));
+    put32(0);
+    put32(offset);
+    for (const uint32_t field : {40u, 16u, 12u}) {
+        put32(field);
+    }
+    bytes += std::string("\x01\x00\x08\x00", 4);  // one plane, 8 bits
+    for (const uint32_t field : {1u, static_cast<uint32_t>(data.size()), 2835u, 2835u, 3u, 0u}) {
+        put32(field);  // BI_RLE8, sizes, three colours
+    }
+    bytes += std::string("\xFF\x00\x00\x00\x00\xFF\x00\x00\x00\x00\xFF\x00", 12);  // blue, green, red
+    return bytes + data;
+}
+
+TEST_F(X11RootChange, RowsThePictureLeavesOutAreShownAsTheBitmapHasThem) {
+    const std::string picture = home_.file("skipping.bmp");
+    FILE* file = std::fopen(picture.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string bytes = SkippingRunLengthBitmap();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    for (const auto& [tile, stretch] :
+         {std::pair{false, true}, std::pair{false, false}, std::pair{true, false}}) {
+        SCOPED_TRACE(tile ? "tiled" : stretch ? "stretched" : "centred");
+        BitmapGoneAtRefresh desktop("");
+        Change(picture, tile, stretch, desktop);
+        ASSERT_TRUE(desktop.shown);
+        const QImage changed = RootPixels();
+        ASSERT_TRUE(Show(QImage(), tile, stretch, paths::ConvertedBitmapPath()));
+        EXPECT_EQ(FirstDifference(changed, RootPixels()), "");
+        // (320 - 16) / 2 = 152, (240 - 12) / 2 = 114: the skipped rows are blue, not the black around.
+        if (!tile && !stretch) {
+            EXPECT_EQ(changed.pixel(160, 114 + 5), qRgb(0, 0, 255));
         }
     }
 }
