@@ -103,10 +103,11 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
     for (int x = 0; x < targetWidth_; ++x, out += 3) {
         const auto index = static_cast<std::size_t>(x);
         const uint32_t* in = pixels + across_.first[index];
+        const uint32_t* const end = in + across_.count[index];
         uint32_t red = 0;
         uint32_t green = 0;
         uint32_t blue = 0;
-        for (int k = 0; k < across_.count[index]; ++k, ++weight, ++in) {
+        for (; in != end; ++weight, ++in) {
             red += *weight * (*in >> 16 & 0xFF);
             green += *weight * (*in >> 8 & 0xFF);
             blue += *weight * (*in & 0xFF);
@@ -138,8 +139,9 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
         }
         const uint64_t share =
             down_.weights[static_cast<std::size_t>(down_.offset[index] + y - down_.first[index])];
-        for (std::size_t i = 0; i < resampled_.size(); ++i) {
-            row.sums[i] += share * resampled_[i];
+        uint64_t* sum = row.sums.data();
+        for (const uint32_t value : resampled_) {
+            *sum++ += share * value;
         }
         if (--row.missing == 0) {
             // The sums stay below 2^53, so a double holds them exactly; the rounding is the same whatever
@@ -148,9 +150,10 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
             const auto level = [scale](uint64_t sum) {
                 return std::min<uint32_t>(255, static_cast<uint32_t>(static_cast<double>(sum) * scale + 0.5));
             };
-            for (std::size_t x = 0; x < finished_.size(); ++x) {
-                const uint64_t* sum = &row.sums[x * 3];
-                finished_[x] = level(sum[0]) << 16 | level(sum[1]) << 8 | level(sum[2]);
+            const uint64_t* sums = row.sums.data();
+            for (uint32_t& pixel : finished_) {
+                pixel = level(sums[0]) << 16 | level(sums[1]) << 8 | level(sums[2]);
+                sums += 3;
             }
             spare_.push_back(std::move(row.sums));
             waiting_.erase(entry);
