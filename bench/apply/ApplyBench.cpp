@@ -5,6 +5,7 @@
 //   bench_apply                 the comparison (needs DISPLAY)
 //   bench_apply apply <file>    one change, as Drivane makes it; prints what it measured of itself
 //   bench_apply apply2 <file>   the same, then a second change, measured alone
+//   bench_apply make <file>     writes the 6000x4000 JPEG
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -155,7 +156,7 @@ double Median(std::vector<double> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-std::string MakeJpeg(const fs::path& folder) {
+int MakeJpeg(const std::string& path) {
     QImage image(6000, 4000, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 6000, 4000);
@@ -167,9 +168,7 @@ std::string MakeJpeg(const fs::path& folder) {
                          QColor::fromHsv((i * 37) % 360, 200, 220));
     }
     painter.end();
-    const std::string path = (folder / "big.jpg").string();
-    image.save(QString::fromStdString(path), "JPG", 90);
-    return path;
+    return image.save(QString::fromStdString(path), "JPG", 90) ? 0 : 1;
 }
 
 void Ratio(const char* what, double measured, double reference, const char* unit, double aim) {
@@ -185,6 +184,10 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return Apply(argv[2], std::string(argv[1]) == "apply2");
     }
+    if (argc == 3 && std::string(argv[1]) == "make") {
+        QCoreApplication app(argc, argv);
+        return MakeJpeg(argv[2]);
+    }
     const fs::path folder = fs::temp_directory_path() / ("drivane-apply-bench-" + std::to_string(getpid()));
     fs::create_directories(folder / "home");
     setenv("HOME", (folder / "home").c_str(), 1);
@@ -193,10 +196,12 @@ int main(int argc, char** argv) {
     unsetenv("XDG_CURRENT_DESKTOP");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    std::string jpeg;
-    {
-        QCoreApplication app(argc, argv);
-        jpeg = MakeJpeg(folder);
+    // Made by a child: a child's peak resident size counts its parent's from before its exec (Linux carries
+    // the high-water mark over), so this process stays small for djpeg's figure to be djpeg's own.
+    const std::string jpeg = (folder / "big.jpg").string();
+    if (Spawn({argv[0], "make", jpeg}).seconds < 0) {
+        std::printf("the picture could not be made\n");
+        return 1;
     }
     constexpr int kPairs = 9;
 
