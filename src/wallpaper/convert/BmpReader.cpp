@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/LittleEndian.h"
@@ -436,13 +437,80 @@ struct MaskChannel {
 
 }  // namespace
 
+struct BmpRowDecoder::Masks {
+    MaskChannel red{0};
+    MaskChannel green{0};
+    MaskChannel blue{0};
+};
+
+BmpRowDecoder::BmpRowDecoder(const BmpLayout& layout)
+    : width_(layout.width), bitCount_(layout.bitCount), palette_(layout.palette), masks_(new Masks) {
+    // Plain 16-bit pixels are 5-5-5, plain 32-bit ones 8-8-8 with an unused top byte.
+    std::array<uint32_t, 3> masks = layout.masks;
+    if (!layout.bitfields && layout.bitCount == 16) {
+        masks = {0x7C00, 0x03E0, 0x001F};
+    } else if (!layout.bitfields && layout.bitCount == 32) {
+        masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    }
+    masks_->red = MaskChannel(masks[0]);
+    masks_->green = MaskChannel(masks[1]);
+    masks_->blue = MaskChannel(masks[2]);
+}
+
+BmpRowDecoder::~BmpRowDecoder() = default;
+BmpRowDecoder::BmpRowDecoder(BmpRowDecoder&&) noexcept = default;
+BmpRowDecoder& BmpRowDecoder::operator=(BmpRowDecoder&&) noexcept = default;
+
+bool BmpRowDecoder::Decode(const uint8_t* row, uint32_t* pixels) const {
+    const uint32_t width = width_;
+    const auto entries = static_cast<uint32_t>(palette_.size() / 4);
+    const auto paletteColour = [&](uint32_t index, uint32_t& out) {
+        if (index >= entries) {
+            return false;
+        }
+        const uint8_t* entry = &palette_[std::size_t{index} * 4];
+        out = uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
+        return true;
+    };
+    switch (bitCount_) {
+        case 1:
+        case 4:
+        case 8: {
+            const uint16_t bits = bitCount_;
+            const uint32_t perByte = 8 / bits;
+            const uint32_t valueMask = (1u << bits) - 1;
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t shift = (perByte - 1 - x % perByte) * bits;
+                if (!paletteColour(row[x / perByte] >> shift & valueMask, pixels[x])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case 24:
+            for (uint32_t x = 0; x < width; ++x, row += 3) {
+                pixels[x] = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
+            }
+            return true;
+        case 16:
+        case 32:
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t value = bitCount_ == 16 ? ReadLittle16(row + std::size_t{x} * 2)
+                                                       : ReadLittle32(row + std::size_t{x} * 4);
+                pixels[x] =
+                    masks_->red.Of(value) << 16 | masks_->green.Of(value) << 8 | masks_->blue.Of(value);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct BmpRowReader::State {
     std::unique_ptr<InputFile> input;
     BmpSource source;
     std::vector<uint8_t> row;
-    MaskChannel red{0};
-    MaskChannel green{0};
-    MaskChannel blue{0};
+    std::optional<BmpRowDecoder> decoder;
 };
 
 BmpRowReader::BmpRowReader() = default;
@@ -467,16 +535,7 @@ bool BmpRowReader::Open(const std::string& path) {
         }
         const BmpLayout& layout = state->source.layout;
         state->row.resize((std::size_t{layout.width} * layout.bitCount + 7) / 8);
-        // Plain 16-bit pixels are 5-5-5, plain 32-bit ones 8-8-8 with an unused top byte.
-        std::array<uint32_t, 3> masks = layout.masks;
-        if (!layout.bitfields && layout.bitCount == 16) {
-            masks = {0x7C00, 0x03E0, 0x001F};
-        } else if (!layout.bitfields && layout.bitCount == 32) {
-            masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
-        }
-        state->red = MaskChannel(masks[0]);
-        state->green = MaskChannel(masks[1]);
-        state->blue = MaskChannel(masks[2]);
+        state->decoder.emplace(layout);
         state_ = std::move(state);
         return true;
     } catch (const PictureFault&) {
@@ -501,55 +560,13 @@ bool BmpRowReader::ReadRow(uint32_t y, uint32_t* pixels) {
     const BmpSource& source = state_->source;
     const BmpLayout& layout = source.layout;
     const uint32_t stored = source.topDown ? y : layout.height - 1 - y;
-    uint8_t* row = state_->row.data();
     try {
-        state_->input->ReadAt(source.dataOffset + RowStride(layout.width, layout.bitCount) * stored, row,
-                              state_->row.size());
+        state_->input->ReadAt(source.dataOffset + RowStride(layout.width, layout.bitCount) * stored,
+                              state_->row.data(), state_->row.size());
     } catch (const PictureFault&) {
         return false;
     }
-    const uint32_t width = layout.width;
-    const uint32_t entries = source.paletteEntries;
-    const auto paletteColour = [&](uint32_t index, uint32_t& out) {
-        if (index >= entries) {
-            return false;
-        }
-        const uint8_t* entry = &layout.palette[std::size_t{index} * 4];
-        out = uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
-        return true;
-    };
-    switch (layout.bitCount) {
-        case 1:
-        case 4:
-        case 8: {
-            const uint16_t bits = layout.bitCount;
-            const uint32_t perByte = 8 / bits;
-            const uint32_t valueMask = (1u << bits) - 1;
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t shift = (perByte - 1 - x % perByte) * bits;
-                if (!paletteColour(row[x / perByte] >> shift & valueMask, pixels[x])) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        case 24:
-            for (uint32_t x = 0; x < width; ++x, row += 3) {
-                pixels[x] = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
-            }
-            return true;
-        case 16:
-        case 32:
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t value = layout.bitCount == 16 ? ReadLittle16(row + std::size_t{x} * 2)
-                                                             : ReadLittle32(row + std::size_t{x} * 4);
-                pixels[x] =
-                    state_->red.Of(value) << 16 | state_->green.Of(value) << 8 | state_->blue.Of(value);
-            }
-            return true;
-        default:
-            return false;
-    }
+    return state_->decoder->Decode(state_->row.data(), pixels);
 }
 
 }  // namespace drivane::convert

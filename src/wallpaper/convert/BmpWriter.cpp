@@ -12,6 +12,7 @@
 #include "platform/LittleEndian.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/PictureFault.h"
+#include "wallpaper/convert/RowSink.h"
 
 namespace drivane::convert {
 
@@ -114,7 +115,8 @@ void CheckFreeSpace(int fd, uint64_t needed) {
 
 }  // namespace
 
-BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout) : path_(target.name), fd_(target.fd) {
+BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
+    : path_(target.name), fd_(target.fd), sink_(target.sink) {
     CheckBmpLayout(layout);
     CheckFreeSpace(fd_, BmpFileSize(layout));
     height_ = layout.height;
@@ -131,9 +133,26 @@ BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout) : path_(
         ThrowWriteFailed(path_, errno);
     }
     WriteAll(fd_, path_, header.data(), header.size(), 0);
+    if (sink_ != nullptr) {
+        decoder_.emplace(layout);
+        pixels_.resize(layout.width);
+        sink_->Begin(layout.width, layout.height);
+    }
+}
+
+void BmpOutput::PassOnFilledRow() {
+    // A row that cannot be decoded (a palette index the converter let through) is left out: the sink
+    // learns that the picture is incomplete and does without it.
+    if (filled_ != nullptr && decoder_->Decode(filled_, pixels_.data())) {
+        sink_->Row(filledY_, pixels_.data());
+    }
+    filled_ = nullptr;
 }
 
 uint8_t* BmpOutput::Row(uint32_t y) {
+    if (sink_ != nullptr) {
+        PassOnFilledRow();  // before the batch may be flushed and reused
+    }
     const uint32_t row = height_ - 1 - y;  // rows are stored bottom-up
     const uint32_t block = row / batchRows_;
     const bool empty = first_ == last_;
@@ -149,7 +168,12 @@ uint8_t* BmpOutput::Row(uint32_t y) {
     } else {
         --first_;
     }
-    return batch_.get() + static_cast<std::size_t>(row - block * batchRows_) * stride_;
+    uint8_t* room = batch_.get() + static_cast<std::size_t>(row - block * batchRows_) * stride_;
+    if (sink_ != nullptr) {
+        filled_ = room;
+        filledY_ = y;
+    }
+    return room;
 }
 
 void BmpOutput::Flush() {
@@ -163,6 +187,9 @@ void BmpOutput::Flush() {
 }
 
 void BmpOutput::Finish() {
+    if (sink_ != nullptr) {
+        PassOnFilledRow();
+    }
     Flush();
 }
 
