@@ -3,11 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +23,7 @@
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "support/TempHome.h"
+#include "support/XSession.h"
 #include "wallpaper/ActiveDesktop.h"
 #include "wallpaper/ApplyWallpaper.h"
 #include "wallpaper/convert/PictureConverter.h"
@@ -37,8 +34,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-extern char** environ;
-
 namespace drivane {
 namespace {
 
@@ -47,73 +42,6 @@ using test::TempHome;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-// An Xvfb of our own. -displayfd lets the server pick a free display and tells us its number once it
-// accepts connections; -noreset keeps it from resetting, and dropping the retained background, when its
-// last client leaves.
-class XServer {
-public:
-    static std::unique_ptr<XServer> Start(std::string& failure) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            failure = "no pipe";
-            return nullptr;
-        }
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(),  "-screen", "0",
-                              screen.c_str(), "-noreset",   "-nolisten", "tcp",     nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            close(fds[0]);
-            failure = std::string("Xvfb cannot be started: ") + std::strerror(spawned);
-            return nullptr;
-        }
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        auto server = std::unique_ptr<XServer>(new XServer(pid, ":" + number));
-        // Xlib ends the process with exit() when a connection breaks; the server must not outlive it.
-        running_ = pid;
-        std::atexit([] {
-            if (running_ != 0) {
-                kill(running_, SIGTERM);
-            }
-        });
-        if (number.empty()) {
-            failure = "Xvfb did not start";
-            return nullptr;
-        }
-        return server;
-    }
-
-    ~XServer() {
-        kill(pid_, SIGTERM);
-        int status = 0;
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        running_ = 0;
-    }
-
-    const std::string& display() const { return display_; }
-
-private:
-    XServer(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
-    static inline pid_t running_ = 0;
-    pid_t pid_;
-    std::string display_;
-};
 
 int g_errors = 0;
 int CountError(Display*, XErrorEvent*) {
@@ -150,24 +78,24 @@ QImage Quarters(int width, int height) {
 
 class X11Root : public ::testing::Test {
 protected:
+    // One bare server for the suite (no window manager: nothing here maps a window). A static owner, so
+    // the server also stops when Xlib ends the process with exit() on a broken connection.
     static void SetUpTestSuite() {
-        std::string failure;
-        server_ = XServer::Start(failure).release();
-        failure_ = failure;
+        test::SessionOptions options;
+        options.windowManager = false;
+        options.screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+        server_ = std::make_unique<test::XSession>(options);
     }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
-        if (server_ == nullptr) {
-            GTEST_SKIP() << failure_;
+        if (!server_->Started()) {
+            GTEST_SKIP() << server_->Failure();
         }
-        environment_.Set("DISPLAY", server_->display());
+        environment_.Set("DISPLAY", server_->Display());
         environment_.Set("WAYLAND_DISPLAY", "");
         environment_.Set("XDG_CURRENT_DESKTOP", "");
-        display_.reset(XOpenDisplay(server_->display().c_str()));
+        display_.reset(XOpenDisplay(server_->Display().c_str()));
         ASSERT_NE(display_, nullptr);
         root_ = DefaultRootWindow(display_.get());
     }
@@ -244,8 +172,7 @@ protected:
         return status != 0 && g_errors == 0;
     }
 
-    static inline XServer* server_ = nullptr;
-    static inline std::string failure_;
+    static inline std::unique_ptr<test::XSession> server_;
     TempHome home_;
     ScopedEnvironment environment_;
     DisplayPtr display_;
@@ -591,7 +518,7 @@ TEST_F(X11Root, EachChangeFreesTheLastBackground) {
 
 TEST_F(X11Root, LeavesAPixmapAloneWhenOnlyOnePropertyNamesIt) {
     // Another program's background, kept by the server after its client left.
-    DisplayPtr other(XOpenDisplay(server_->display().c_str()));
+    DisplayPtr other(XOpenDisplay(server_->Display().c_str()));
     ASSERT_NE(other, nullptr);
     const Pixmap foreign = XCreatePixmap(other.get(), root_, 4, 4, 24);
     XSetCloseDownMode(other.get(), RetainPermanent);
