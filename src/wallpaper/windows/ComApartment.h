@@ -1,0 +1,26 @@
+#pragma once
+
+#include <objbase.h>
+
+namespace drivane {
+
+// COM for the user-interface thread, from program start to program end: a single-threaded apartment, as
+// CoInitialize(nullptr) makes it. CoUninitialize runs only when the initialisation succeeded (S_FALSE, the
+// thread already had this apartment, counts: it is counted, too).
+class ComApartment {
+public:
+    ComApartment() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        if (initialised_) {
+            CoUninitialize();
+        }
+    }
+    bool Initialised() const { return initialised_; }
+
+private:
+    bool initialised_;
+};
+
+}  // namespace drivane
