@@ -75,25 +75,22 @@ public:
         // top-level window that the wallpaper changed.
         const bool taken =
             calls_->SystemParameters(SPI_SETDESKWALLPAPER, 0, nullptr, SPIF_SENDWININICHANGE) != FALSE;
+        const DWORD error = GetLastError();
         if (taken) {
-            failure_.clear();
-        } else if (!reported_) {
-            std::string reason = SystemErrorText(GetLastError());
-            if (reason.empty()) {
-                reason = "the system did not take the picture";
-            }
-            failure_ = "Cannot show the wallpaper on this desktop (Windows): " + reason;
+            failure_.Taken();
+        } else {
+            failure_.Refused([error] {
+                std::string reason = SystemErrorText(error);
+                if (reason.empty()) {
+                    reason = "the system did not take the picture";
+                }
+                return "Cannot show the wallpaper on this desktop (Windows): " + reason;
+            });
         }
         return taken;
     }
 
-    std::string TakeFailureReport() override {
-        if (failure_.empty()) {
-            return {};
-        }
-        reported_ = true;
-        return std::exchange(failure_, {});
-    }
+    std::string TakeFailureReport() override { return failure_.Take(); }
 
 private:
     // Each write opens HKEY_CURRENT_USER\Control Panel\desktop (creating what is missing), sets one value
@@ -108,10 +105,7 @@ private:
     }
 
     std::shared_ptr<DesktopSettingsCalls> calls_;
-    // As on the other systems: a refresh the desktop did not take is reported once per run, not at every
-    // timed change.
-    std::string failure_;
-    bool reported_ = false;
+    RefreshFailure failure_;
 };
 
 }  // namespace
