@@ -10,6 +10,7 @@
 
 #include "RedirectedUserKey.h"
 #include "platform/Errors.h"
+#include "wallpaper/windows/DesktopSettingsCalls.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
 namespace drivane {

@@ -1,22 +1,16 @@
 #pragma once
 
-#include <objbase.h>
-
 namespace drivane {
 
 // COM for the user-interface thread, from program start to program end: a single-threaded apartment, as
 // CoInitialize(nullptr) makes it. CoUninitialize runs only when the initialisation succeeded (S_FALSE, the
-// thread already had this apartment, counts: it is counted, too).
+// thread already had this apartment, counts: it is counted, too). Made before the main window.
 class ComApartment {
 public:
-    ComApartment() : initialised_(SUCCEEDED(CoInitialize(nullptr))) {}
+    ComApartment();
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment() {
-        if (initialised_) {
-            CoUninitialize();
-        }
-    }
+    ~ComApartment();
     bool Initialised() const { return initialised_; }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "wallpaper/windows/DesktopSettingsCalls.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
 namespace drivane {
@@ -109,6 +110,10 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<DesktopWallpaper> MakeWindowsDesktopWallpaper() {
+    return MakeWindowsDesktopWallpaper(std::make_shared<DesktopSettingsCalls>());
+}
 
 std::unique_ptr<DesktopWallpaper> MakeWindowsDesktopWallpaper(std::shared_ptr<DesktopSettingsCalls> calls) {
     return std::make_unique<WindowsDesktopWallpaper>(std::move(calls));
