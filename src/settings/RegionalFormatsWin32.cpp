@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <QLocale>
+#include <algorithm>
+#include <string>
 
 namespace drivane {
 
