@@ -15,7 +15,9 @@ test:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan -j 2 -LE desktops
+	@scripts/skipped-summary.sh build/asan
 	ctest --preset asan -L desktops
+	@scripts/skipped-summary.sh build/asan
 	scripts/fuzz.sh 5
 
 # Only the desktop backends and the program against the real desktops (part of make test).

@@ -12,17 +12,12 @@
 
 #include "FuzzSupport.h"
 #include "platform/AtomicFile.h"
+#include "platform/LittleEndian.h"
 #include "wallpaper/convert/PictureConverter.h"
 
 namespace {
 
 using drivane::fuzz::Check;
-
-uint32_t Le32(const std::string& bytes, std::size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-                                 static_cast<uint8_t>(bytes[at + 2]) << 16 |
-                                 static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
-}
 
 drivane::PictureType TypeOf(std::string_view data) {
     if (data.starts_with("GIF")) {
@@ -38,15 +33,17 @@ void CheckBitmap(const std::string& path) {
     std::string bmp;
     Check(drivane::ReadWholeFile(path, bmp), "a converted picture left no file");
     Check(bmp.size() >= 54 && bmp[0] == 'B' && bmp[1] == 'M', "the file is no BMP");
-    Check(Le32(bmp, 2) == bmp.size(), "bfSize differs from the file's size");
-    Check(Le32(bmp, 14) == 40, "not a 40-byte info header");
-    const auto width = static_cast<int32_t>(Le32(bmp, 18));
-    const auto height = static_cast<int32_t>(Le32(bmp, 22));
-    const uint32_t bits = Le32(bmp, 26) >> 16;
+    Check(drivane::ReadLittle32(bmp.data() + 2) == bmp.size(), "bfSize differs from the file's size");
+    Check(drivane::ReadLittle32(bmp.data() + 14) == 40, "not a 40-byte info header");
+    const auto width = static_cast<int32_t>(drivane::ReadLittle32(bmp.data() + 18));
+    const auto height = static_cast<int32_t>(drivane::ReadLittle32(bmp.data() + 22));
+    const uint32_t bits = drivane::ReadLittle32(bmp.data() + 26) >> 16;
     Check(width > 0 && height > 0, "not a bottom-up picture of positive size");
     const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
-    Check(Le32(bmp, 10) + stride * static_cast<uint64_t>(height) == bmp.size(), "rows do not fill the file");
-    Check(Le32(bmp, 34) == stride * static_cast<uint64_t>(height), "biSizeImage is wrong");
+    Check(drivane::ReadLittle32(bmp.data() + 10) + stride * static_cast<uint64_t>(height) == bmp.size(),
+          "rows do not fill the file");
+    Check(drivane::ReadLittle32(bmp.data() + 34) == stride * static_cast<uint64_t>(height),
+          "biSizeImage is wrong");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ test_packages=(
 )
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;
-  bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time) ;;
+  bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time strace) ;;
 esac
 
 missing=()

@@ -1,6 +1,5 @@
 // Draws a few sample pictures of our own (JPEG, GIF and BMP) for the demo run of the README:
 //   drivane-samples <folder>
-#include <gif_lib.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -9,7 +8,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <cstdio>
+#include <utility>
 #include <vector>
+
+#include "PictureEncoders.h"
 
 namespace {
 
@@ -38,29 +40,22 @@ QImage Landscape(int width, int height, QColor sky, QColor ground, QColor sun) {
     return image;
 }
 
-// GIF through giflib: the picture reduced to a 256-colour palette first.
-bool SaveGif(const QImage& picture, const char* path) {
+// GIF: the picture reduced to a 256-colour palette first.
+bool SaveGif(const QImage& picture, const QString& path) {
     const QImage indexed = picture.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
-    std::vector<GifColorType> colours(256);
+    drivane::pictures::GifFrame frame{0, 0, indexed.width(), indexed.height()};
+    for (int y = 0; y < indexed.height(); ++y) {
+        const uchar* line = indexed.constScanLine(y);
+        frame.indexes.insert(frame.indexes.end(), line, line + indexed.width());
+    }
+    drivane::pictures::GifPicture gif{indexed.width(), indexed.height()};
     for (int i = 0; i < indexed.colorCount() && i < 256; ++i) {
         const QRgb rgb = indexed.color(i);
-        colours[static_cast<std::size_t>(i)] = {static_cast<GifByteType>(qRed(rgb)),
-                                                static_cast<GifByteType>(qGreen(rgb)),
-                                                static_cast<GifByteType>(qBlue(rgb))};
+        gif.globalMap.push_back({static_cast<uint8_t>(qRed(rgb)), static_cast<uint8_t>(qGreen(rgb)),
+                                 static_cast<uint8_t>(qBlue(rgb))});
     }
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(path, false, &error);
-    if (gif == nullptr) {
-        return false;
-    }
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < indexed.height(); ++y) {
-        ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.constScanLine(y)), indexed.width()) == GIF_OK;
-    }
-    GifFreeMapObject(map);
-    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+    gif.frames.push_back(std::move(frame));
+    return drivane::pictures::WriteFileBytes(path.toStdString(), drivane::pictures::EncodeGif(gif));
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ int main(int argc, char** argv) {
              .save(folder + "/dusk.bmp", "BMP") &&
          ok;
     ok = SaveGif(Landscape(800, 600, QColor(40, 40, 110), QColor(20, 70, 60), QColor(240, 240, 255)),
-                 (folder + "/night.gif").toLocal8Bit().constData()) &&
+                 folder + "/night.gif") &&
          ok;
     return ok ? 0 : 1;
 }

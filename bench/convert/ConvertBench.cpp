@@ -6,7 +6,6 @@
 //   bench_convert convert-one TYPE SOURCE TARGET   one conversion (TYPE: bmp, jpeg or gif)
 
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,10 +20,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "PictureEncoders.h"
 #include "wallpaper/convert/PictureConverter.h"
 
 extern char** environ;
@@ -67,71 +66,42 @@ void PaintRow(uint32_t y, uint32_t width, uint32_t height, std::minstd_rand& noi
 }
 
 bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, bool progressive) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);  // exits on error: fine for a benchmark's own pictures
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&cinfo);
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(std::size_t{width} * 3);
+    drivane::pictures::JpegPicture picture{static_cast<int>(width), static_cast<int>(height)};
+    picture.samples.resize(std::size_t{width} * height * 3);
+    picture.quality = 90;
+    picture.progressive = progressive;
     std::minstd_rand noise(7);
-    while (cinfo.next_scanline < height) {
-        PaintRow(cinfo.next_scanline, width, height, noise, row.data());
-        JSAMPROW pointer = row.data();
-        jpeg_write_scanlines(&cinfo, &pointer, 1);
+    for (uint32_t y = 0; y < height; ++y) {
+        PaintRow(y, width, height, noise, picture.samples.data() + std::size_t{y} * width * 3);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(file) == 0;
+    return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeJpeg(picture));
 }
 
 // A dithered 256-colour picture, as GIF photographs are.
 bool WriteGif(const std::string& path, uint32_t width, uint32_t height) {
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (gif == nullptr) {
-        return false;
-    }
-    GifColorType colours[256];
-    for (int i = 0; i < 256; ++i) {
-        colours[i] = {static_cast<GifByteType>((i >> 5) * 255 / 7),
-                      static_cast<GifByteType>(((i >> 2) & 7) * 255 / 7),
-                      static_cast<GifByteType>((i & 3) * 255 / 3)};
-    }
-    ColorMapObject* map = GifMakeMapObject(256, colours);
-    bool ok =
-        EGifPutScreenDesc(gif, static_cast<int>(width), static_cast<int>(height), 8, 0, map) == GIF_OK &&
-        EGifPutImageDesc(gif, 0, 0, static_cast<int>(width), static_cast<int>(height), false, nullptr) ==
-            GIF_OK;
+    drivane::pictures::GifFrame frame{0, 0, static_cast<int>(width), static_cast<int>(height)};
+    frame.indexes.resize(std::size_t{width} * height);
     std::vector<uint8_t> rgb(std::size_t{width} * 3);
-    std::vector<GifPixelType> line(width);
     std::minstd_rand noise(11);
-    for (uint32_t y = 0; ok && y < height; ++y) {
+    for (uint32_t y = 0; y < height; ++y) {
         PaintRow(y, width, height, noise, rgb.data());
+        uint8_t* line = frame.indexes.data() + std::size_t{y} * width;
         for (uint32_t x = 0; x < width; ++x) {
             const int dither = static_cast<int>(noise() % 32);
             const int r = std::min(7, (rgb[x * 3] + dither) / 32);
             const int g = std::min(7, (rgb[x * 3 + 1] + dither) / 32);
             const int b = std::min(3, (rgb[x * 3 + 2] + dither * 2) / 64);
-            line[x] = static_cast<GifPixelType>(r << 5 | g << 2 | b);
+            line[x] = static_cast<uint8_t>(r << 5 | g << 2 | b);
         }
-        ok = EGifPutLine(gif, line.data(), static_cast<int>(width)) == GIF_OK;
     }
-    GifFreeMapObject(map);
-    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+    drivane::pictures::GifPicture picture{static_cast<int>(width), static_cast<int>(height)};
+    for (int i = 0; i < 256; ++i) {
+        picture.globalMap.push_back({static_cast<uint8_t>((i >> 5) * 255 / 7),
+                                     static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7),
+                                     static_cast<uint8_t>((i & 3) * 255 / 3)});
+    }
+    picture.frames.push_back(std::move(frame));
+    return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeGif(picture));
 }
 
 struct Run {

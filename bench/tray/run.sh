@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Idle cost of Drivane in the tray next to a minimal Qt Widgets window, both on one private Xvfb with
-# trayer as the tray: resident size and wake-ups over an idle span. Usage: run.sh <build folder> [seconds]
+# Idle cost of Drivane next to a minimal Qt Widgets window, all on one private Xvfb with trayer as the tray:
+# the real program started with timed change on (so it hides its window and waits in the tray), the tray
+# icon component alone, and the minimal window. Resident size and wake-ups over an idle span, and which
+# timeouts the program's event loop waits with (strace), to see which timers run while it idles.
+# Usage: run.sh <build folder> [seconds]
 set -euo pipefail
 build=${1:-build/bench}
-seconds=${2:-10}
+seconds=${2:-35}  # longer than the 30-second check, so that it shows once
 bench="$build/bench/tray/bench_tray_idle"
-[[ -x "$bench" ]] || { echo "no $bench: build the bench_tray_idle target first" >&2; exit 1; }
+drivane="$build/src/drivane"
+for program in "$bench" "$drivane"; do
+  [[ -x "$program" ]] || { echo "no $program: build the release-bench preset first" >&2; exit 1; }
+done
 for tool in Xvfb trayer; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipping the tray benchmark" >&2; exit 0; }
 done
@@ -28,33 +34,81 @@ export DISPLAY=":$(head -n 1 "$scratch/display")"
 export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
-# No session bus: neither program should reach the desktop of whoever runs the benchmark.
-unset DBUS_SESSION_BUS_ADDRESS
+# No session bus, and settings of its own: no program reaches the desktop or files of whoever runs this.
+unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/drivane" "$XDG_DATA_HOME"
+# Timed change every two weeks (item 13); the last change defaults to the start, so none is due.
+printf '[DRIVANE]\nTIMEDCHANGE=1\nCHANGETIME=13\nAUTOCLOSE=0\nAUTOCHANGE=0\n' >"$XDG_CONFIG_HOME/drivane/drivane.ini"
 
 trayer --edge top --align right --widthtype pixel --width 60 --heighttype pixel --height 20 \
   >"$scratch/trayer.log" 2>&1 &
 pids+=($!)
 sleep 1
 
+"$drivane" >"$scratch/drivane.log" 2>&1 &
+drivane_pid=$!
+pids+=("$drivane_pid")
+sleep 2  # start-up: the window is shown, then hidden at its first activation
 "$bench" tray "$seconds" >"$scratch/tray" &
 tray_pid=$!
 "$bench" minimal "$seconds" >"$scratch/minimal" &
 minimal_pid=$!
+
+# Sleeps that a process's threads ended: every one is a wake-up.
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+status_kib() { awk -v field="$2:" '$1 == field { print $2 }' /proc/"$1"/status; }
+
+sleep 1  # as the two others settle (each measures its own span from here)
+strace_log="$scratch/strace"
+if command -v strace >/dev/null; then
+  strace -f -qq -e trace=poll,ppoll -o "$strace_log" -p "$drivane_pid" 2>/dev/null &
+  strace_pid=$!
+  sleep 0.5  # attaching stops every thread once, which counts as a switch of each
+fi
+switches_before=$(switches "$drivane_pid")
+sleep "$seconds"
+switches_after=$(switches "$drivane_pid")
+drivane_rss=$(status_kib "$drivane_pid" VmRSS)
+drivane_hwm=$(status_kib "$drivane_pid" VmHWM)
+drivane_threads=$(status_kib "$drivane_pid" Threads)
+if [[ -n "${strace_pid:-}" ]]; then kill "$strace_pid" 2>/dev/null || true; wait "$strace_pid" 2>/dev/null || true; fi
 wait "$tray_pid" "$minimal_pid"
+kill "$drivane_pid" 2>/dev/null || true
 
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" "$scratch/$1"; }
 {
+  echo "drivane $drivane_rss $drivane_hwm $drivane_threads $((switches_after - switches_before))"
   for program in tray minimal; do
-    echo "$program $(field "$program" rss_kib) $(field "$program" hwm_kib) $(field "$program" timer_events)" \
-      "$(field "$program" wakeups) $(field "$program" tray)"
+    echo "$program $(field $program rss_kib) $(field $program hwm_kib) $(field $program threads) $(field $program wakeups)"
   done
 } | awk -v seconds="$seconds" '
-  { name[NR] = $1 == "tray" ? "Drivane tray icon, idle" : "minimal Qt Widgets window"
-    rss[NR] = $2; hwm[NR] = $3; timers[NR] = $4; wakeups[NR] = $5; tray[NR] = $6 }
+  { name[NR] = $1 == "drivane" ? "drivane, hidden in the tray (timed)" : $1 == "tray" ? "tray icon component alone" \
+                                                                       : "minimal Qt Widgets window"
+    rss[NR] = $2; hwm[NR] = $3; threads[NR] = $4; wakeups[NR] = $5 }
   END {
-    printf "%-27s %10s %10s %13s %11s %5s\n", "program", "RSS MiB", "peak MiB", "timer events", "wake-ups/s", "tray"
+    printf "%-36s %8s %9s %8s %11s\n", "program", "RSS MiB", "peak MiB", "threads", "wake-ups/s"
     for (i = 1; i <= NR; i++)
-      printf "%-27s %10.1f %10.1f %13d %11.2f %5s\n", name[i], rss[i] / 1024, hwm[i] / 1024, timers[i],
-             wakeups[i] / seconds, tray[i]
-    printf "RSS ratio tray/minimal: %.2f; aim: tray icon at most 32 MiB, no timer events while idle\n", rss[1] / rss[2]
+      printf "%-36s %8.1f %9.1f %8d %11.2f\n", name[i], rss[i] / 1024, hwm[i] / 1024, threads[i], wakeups[i] / seconds
+    ratio = rss[1] / rss[3]
+    printf "%-44s measured %8.1f MiB reference %8.1f MiB ratio %5.2f  aim <= 1.0  %s\n",
+           "idle RSS, hidden in the tray / minimal Qt", rss[1] / 1024, rss[3] / 1024, ratio, ratio <= 1.0 ? "met" : "NOT MET"
   }'
+if [[ -s "$strace_log" ]]; then
+  # The event loop's waits: a timeout of -1 waits for input alone; any other is when the next timer is due.
+  awk -v seconds="$seconds" '
+    /poll\(/ {
+      calls++
+      if (match($0, /tv_sec=[0-9]+, tv_nsec=[0-9]+/)) {
+        split(substr($0, RSTART, RLENGTH), parts, /[=,]/); timeout = int(parts[2] * 1000 + parts[4] / 1000000)
+      } else if (match($0, /\], [0-9]+, -?[0-9]+/)) {
+        count = split(substr($0, RSTART, RLENGTH), parts, ", "); timeout = parts[count]
+      } else { timeout = "unknown" }
+      seen[timeout]++
+    }
+    END {
+      line = ""
+      for (t in seen) line = line sprintf(" %s ms x%d;", t, seen[t])
+      printf "drivane event-loop waits over %d s (strace): %d call(s), timeouts:%s\n", seconds, calls, line
+    }' "$strace_log"
+fi

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace drivane {
@@ -21,5 +23,23 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+// Hash and equality for unordered containers keyed by such names; transparent, so a lookup by string_view
+// makes no copy.
+struct AsciiCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+};
+
+struct AsciiCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return EqualsIgnoringAsciiCase(a, b); }
+};
 
 }  // namespace drivane

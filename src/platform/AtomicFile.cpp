@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileWrites.h"
 
 namespace drivane {
 
@@ -105,20 +106,6 @@ mode_t CurrentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-bool WriteAll(int fd, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Makes the rename itself survive a crash; the new file is complete either way, so a failure here does
@@ -327,7 +314,7 @@ int RemoveStaleTemporaries(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     return ReplaceFileAtomically(
-        path, [contents](int fd) { return WriteAll(fd, contents); }, Durability::Flushed);
+        path, [contents](int fd) { return WriteAllAt(fd, contents.data(), contents.size(), 0); }, Durability::Flushed);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

@@ -1,6 +1,6 @@
 #include "settings/IniDocument.h"
 
-#include <cstdint>
+#include "platform/AsciiCase.h"
 
 namespace drivane {
 
@@ -33,77 +33,6 @@ bool IsQuote(char c) {
 
 bool IsQuoted(std::string_view text) {
     return text.size() >= 2 && IsQuote(text.front()) && text.back() == text.front();
-}
-
-unsigned char Fold(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
-}
-
-// Names match ignoring ASCII letter case only: other bytes, UTF-8 included, compare as they are.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Section names hash with a seed that no section index can take.
-constexpr std::size_t kSectionSeed = ~std::size_t{0};
-
-// FNV-1a over the case-folded name, started from a seed (the section's index for keys) so that the same key
-// name in many sections does not pile up in one run of slots.
-std::size_t HashName(std::string_view name, std::size_t seed) {
-    std::uint64_t hash = 14695981039346656037ull ^ (static_cast<std::uint64_t>(seed) * 0x9E3779B97F4A7C15ull);
-    for (char c : name) {
-        hash = (hash ^ Fold(c)) * 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
-// A power of two at least twice the entries, so linear probing stays short.
-std::size_t TableSize(std::size_t entries) {
-    std::size_t size = 8;
-    while (size < entries * 2) {
-        size *= 2;
-    }
-    return size;
-}
-
-// Adds `index` unless `same` finds an entry of the same name already there; tells whether it was added.
-template <typename Same>
-bool Insert(std::vector<std::size_t>& table, std::size_t hash, std::size_t index, Same same) {
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        if (table[slot] == 0) {
-            table[slot] = index + 1;
-            return true;
-        }
-        if (same(table[slot] - 1)) {
-            return false;
-        }
-    }
-}
-
-constexpr std::size_t kNotFound = ~std::size_t{0};
-
-template <typename Same>
-std::size_t Lookup(const std::vector<std::size_t>& table, std::size_t hash, Same same) {
-    if (table.empty()) {
-        return kNotFound;  // a document that was moved from
-    }
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t slot = hash & mask; table[slot] != 0; slot = (slot + 1) & mask) {
-        if (same(table[slot] - 1)) {
-            return table[slot] - 1;
-        }
-    }
-    return kNotFound;
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -192,27 +121,18 @@ void IniDocument::AddLine(std::size_t begin, std::size_t end, std::size_t next) 
 }
 
 void IniDocument::BuildIndex() {
-    sectionTable_.assign(TableSize(sections_.size()), 0);
-    std::vector<bool> firstOccurrence(sections_.size(), false);
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        const std::string_view name = NameOf(sections_[i]);
-        firstOccurrence[i] = Insert(sectionTable_, HashName(name, kSectionSeed), i, [&](std::size_t other) {
-            return SameName(NameOf(sections_[other]), name);
-        });
-    }
-    // Keys of a later section of a repeated name can never be found, so they stay out of the table.
-    keyTable_.assign(TableSize(keys_.size()), 0);
+    sectionIndex_.reserve(sections_.size());
+    keyIndex_.resize(sections_.size());
     for (std::size_t s = 0; s < sections_.size(); ++s) {
-        if (!firstOccurrence[s]) {
+        // Keys of a later section of a repeated name can never be found, so they stay out of the index.
+        if (!sectionIndex_.try_emplace(std::string(NameOf(sections_[s])), s).second) {
             continue;
         }
         const Section& section = sections_[s];
+        NameIndex& keys = keyIndex_[s];
+        keys.reserve(section.endKey - section.firstKey);
         for (std::size_t i = section.firstKey; i < section.endKey; ++i) {
-            const std::string_view name = NameOf(keys_[i]);
-            Insert(keyTable_, HashName(name, s), i, [&](std::size_t other) {
-                return other >= section.firstKey && other < section.endKey &&
-                       SameName(NameOf(keys_[other]), name);
-            });
+            keys.try_emplace(std::string(NameOf(keys_[i])), i);
         }
     }
 }
@@ -230,20 +150,14 @@ std::string_view IniDocument::NameOf(const KeyLine& key) const {
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const {
-    name = Trim(name);
-    const std::size_t found = Lookup(sectionTable_, HashName(name, kSectionSeed), [&](std::size_t index) {
-        return SameName(NameOf(sections_[index]), name);
-    });
-    return found == kNotFound ? nullptr : &sections_[found];
+    const auto found = sectionIndex_.find(Trim(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 const IniDocument::KeyLine* IniDocument::FindKey(const Section& section, std::string_view name) const {
-    name = Trim(name);
-    const auto sectionIndex = static_cast<std::size_t>(&section - sections_.data());
-    const std::size_t found = Lookup(keyTable_, HashName(name, sectionIndex), [&](std::size_t index) {
-        return index >= section.firstKey && index < section.endKey && SameName(NameOf(keys_[index]), name);
-    });
-    return found == kNotFound ? nullptr : &keys_[found];
+    const NameIndex& keys = keyIndex_[static_cast<std::size_t>(&section - sections_.data())];
+    const auto found = keys.find(Trim(name));
+    return found == keys.end() ? nullptr : &keys_[found->second];
 }
 
 std::optional<std::string_view> IniDocument::Find(std::string_view section, std::string_view key) const {

@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/AsciiCase.h"
 
 namespace drivane {
 
 // The bytes of one profile file and an index of its sections and keys. The index holds offsets into the
-// bytes, so a big hand-edited file costs little more than its own size, and a lookup is a hash probe.
+// bytes and a hash table of the names, so a lookup is a hash probe.
 //
 // Edits return the whole new text, in which only the edited line differs: comments, lines that are not
 // keys, line ends and a byte-order mark all stay as the user left them.
@@ -65,10 +68,11 @@ private:
     std::string_view lineEnd_;       // the file's own line end, for new lines
     std::vector<KeyLine> keys_;      // file order
     std::vector<Section> sections_;  // file order
-    // Open-addressing hash tables of index + 1 into sections_ and keys_ (0: a free slot), keyed by the
-    // case-folded name (and, for keys, the section). Only the first occurrence of a name goes in.
-    std::vector<std::size_t> sectionTable_;
-    std::vector<std::size_t> keyTable_;
+    // Index into sections_ and keys_ by name, ASCII letter case ignored; only the first occurrence of a name
+    // goes in. The names are copies: views into text_ would not survive moving a short document.
+    using NameIndex = std::unordered_map<std::string, std::size_t, AsciiCaseHash, AsciiCaseEqual>;
+    NameIndex sectionIndex_;
+    std::vector<NameIndex> keyIndex_;  // one per section, by the section's index
 };
 
 }  // namespace drivane

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace drivane {
 
@@ -326,93 +327,10 @@ public:
                 continue;
             }
             SkipBlanks();
-            if (token.field == Field::Literal) {
-                if (pos_ >= text_.size() || text_.at(pos_).toCaseFolded() != token.literal.toCaseFolded()) {
-                    return false;
-                }
-                ++pos_;
-                continue;
-            }
-            if (IsNumeric(token.field)) {
-                // Digits run on as far as they go, unless the next field follows without anything between.
-                const bool packed = i + 1 < tokens.size() && IsNumeric(tokens.at(i + 1).field);
-                const int limit = !packed                          ? 9
-                                  : token.field == Field::Fraction ? 3
-                                  : token.field == Field::Year     ? (token.width == 4 ? 4 : 2)
-                                                                   : 2;
-                int digits = 0;
-                int number = 0;
-                while (pos_ < text_.size() && digits < limit && text_.at(pos_).isDigit()) {
-                    number = number * 10 + text_.at(pos_).digitValue();
-                    ++digits;
-                    ++pos_;
-                }
-                if (digits == 0 || (pos_ < text_.size() && text_.at(pos_).isDigit() && !packed)) {
-                    return false;
-                }
-                Store(token.field, number, digits, fields);
-                continue;
-            }
-            if (token.field == Field::MonthName) {
-                int month = 0;
-                qsizetype best = 0;
-                for (int m = 1; m <= 12; ++m) {
-                    for (const QString& name : {locale_.monthName(m, QLocale::LongFormat),
-                                                locale_.monthName(m, QLocale::ShortFormat),
-                                                locale_.standaloneMonthName(m, QLocale::LongFormat),
-                                                locale_.standaloneMonthName(m, QLocale::ShortFormat)}) {
-                        const qsizetype length = MatchWord(name);
-                        if (length > best) {
-                            best = length;
-                            month = m;
-                        }
-                    }
-                }
-                if (best == 0) {
-                    return false;
-                }
-                pos_ += best;
-                fields.month = month;
-                continue;
-            }
-            if (token.field == Field::DayName) {
-                // The weekday says nothing the date does not; it only has to be there.
-                qsizetype best = 0;
-                for (int d = 1; d <= 7; ++d) {
-                    for (const QString& name :
-                         {locale_.dayName(d, QLocale::LongFormat), locale_.dayName(d, QLocale::ShortFormat),
-                          locale_.standaloneDayName(d, QLocale::LongFormat),
-                          locale_.standaloneDayName(d, QLocale::ShortFormat)}) {
-                        best = std::max(best, MatchWord(name));
-                    }
-                }
-                if (best == 0) {
-                    return false;
-                }
-                pos_ += best;
-                continue;
-            }
-            if (token.field == Field::AmPm) {
-                qsizetype best = 0;
-                bool pm = false;
-                const std::initializer_list<std::pair<QString, bool>> markers = {
-                    {amText_, false},
-                    {pmText_, true},
-                    {QStringLiteral("AM"), false},
-                    {QStringLiteral("PM"), true}};
-                for (const auto& [marker, isPm] : markers) {
-                    const qsizetype length = MatchWord(marker);
-                    if (length > best) {
-                        best = length;
-                        pm = isPm;
-                    }
-                }
-                if (best == 0) {
-                    return false;
-                }
-                pos_ += best;
-                fields.pm = pm;
-                continue;
+            // Digits run on as far as they go, unless the next field follows without anything between.
+            const bool packed = i + 1 < tokens.size() && IsNumeric(tokens.at(i + 1).field);
+            if (!MatchToken(token, packed, fields)) {
+                return false;
             }
         }
         return true;
@@ -424,6 +342,90 @@ public:
     }
 
 private:
+    bool MatchToken(const Token& token, bool packed, Fields& fields) {
+        if (token.field == Field::Literal) {
+            if (pos_ >= text_.size() || text_.at(pos_).toCaseFolded() != token.literal.toCaseFolded()) {
+                return false;
+            }
+            ++pos_;
+            return true;
+        }
+        if (IsNumeric(token.field)) {
+            return MatchNumber(token, packed, fields);
+        }
+        if (token.field == Field::MonthName) {
+            std::vector<std::pair<QString, int>> names;
+            for (int m = 1; m <= 12; ++m) {
+                for (const QString& name :
+                     {locale_.monthName(m, QLocale::LongFormat), locale_.monthName(m, QLocale::ShortFormat),
+                      locale_.standaloneMonthName(m, QLocale::LongFormat),
+                      locale_.standaloneMonthName(m, QLocale::ShortFormat)}) {
+                    names.emplace_back(name, m);
+                }
+            }
+            fields.month = TakeLongest(names);
+            return fields.month.has_value();
+        }
+        if (token.field == Field::DayName) {
+            // The weekday says nothing the date does not; it only has to be there.
+            std::vector<std::pair<QString, int>> names;
+            for (int d = 1; d <= 7; ++d) {
+                for (const QString& name :
+                     {locale_.dayName(d, QLocale::LongFormat), locale_.dayName(d, QLocale::ShortFormat),
+                      locale_.standaloneDayName(d, QLocale::LongFormat),
+                      locale_.standaloneDayName(d, QLocale::ShortFormat)}) {
+                    names.emplace_back(name, d);
+                }
+            }
+            return TakeLongest(names).has_value();
+        }
+        if (token.field == Field::AmPm) {
+            fields.pm = TakeLongest(std::vector<std::pair<QString, bool>>{{amText_, false},
+                                                                          {pmText_, true},
+                                                                          {QStringLiteral("AM"), false},
+                                                                          {QStringLiteral("PM"), true}});
+            return fields.pm.has_value();
+        }
+        return true;
+    }
+
+    bool MatchNumber(const Token& token, bool packed, Fields& fields) {
+        const int limit = !packed                          ? 9
+                          : token.field == Field::Fraction ? 3
+                          : token.field == Field::Year     ? (token.width == 4 ? 4 : 2)
+                                                           : 2;
+        int digits = 0;
+        int number = 0;
+        while (pos_ < text_.size() && digits < limit && text_.at(pos_).isDigit()) {
+            number = number * 10 + text_.at(pos_).digitValue();
+            ++digits;
+            ++pos_;
+        }
+        if (digits == 0 || (pos_ < text_.size() && text_.at(pos_).isDigit() && !packed)) {
+            return false;
+        }
+        Store(token.field, number, digits, fields);
+        return true;
+    }
+
+    // Of the words that the text here spells, the longest wins (so "June" is not read as "Jun" followed by
+    // a stray "e"); the position moves past it and its value is returned. nullopt when none matches; among
+    // equally long words the first listed wins.
+    template <typename Value>
+    std::optional<Value> TakeLongest(const std::vector<std::pair<QString, Value>>& words) {
+        qsizetype best = 0;
+        std::optional<Value> value;
+        for (const auto& [word, wordValue] : words) {
+            const qsizetype length = MatchWord(word);
+            if (length > best) {
+                best = length;
+                value = wordValue;
+            }
+        }
+        pos_ += best;
+        return value;
+    }
+
     void SkipBlanks() {
         while (pos_ < text_.size() && IsBlank(text_.at(pos_))) {
             ++pos_;

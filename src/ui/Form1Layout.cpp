@@ -1,7 +1,6 @@
 // The main window's controls: names, captions, tooltips, initial states, places and anchors.
 #include <QAction>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <algorithm>
 
 #include "tray/ImageList.h"
 #include "tray/NotifyIcon.h"
@@ -29,8 +27,6 @@ namespace drivane {
 
 namespace {
 
-// The layout is drawn for a 13-pixel-high 8-point font; larger platform fonts scale every place and size.
-constexpr int kDesignFontHeight = 13;
 // Client area of the 390 x 325 window frame, which is also the smallest the window may become.
 constexpr QSize kDesignClientSize(382, 298);
 
@@ -55,24 +51,40 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 }  // namespace
 
+// One row per plain control: the settings-key table's counterpart for the window. Captions, tooltips and
+// design bounds are the window's own; `parent` is the box the control sits in.
+enum class ControlParent { Window, Panel, FileTypes };
+
+template <typename Control>
+struct ControlRow {
+    Control* TForm1::*member;
+    const char* name;
+    const char* caption;
+    const char* tooltip;
+    QRect bounds;
+    unsigned anchors;
+    ControlParent parent = ControlParent::Window;
+};
+
 void TForm1::CreateControls() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Drivane"));
     setWindowIcon(pictures::ProgramIcon());
     auto* layout = new AnchorLayout(this, kDesignClientSize);
 
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("Last image loaded at:"));
-    layout->Place(Label5, {8, 0, 101, 13}, akLeft | akTop, true);
-    TimeLabel = MakeLabel(this, "TimeLabel", QStringLiteral("N/A"));
-    layout->Place(TimeLabel, {112, 0, 20, 13}, akLeft | akTop, true);
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("Last image loaded:"));
-    layout->Place(Label2, {8, 17, 89, 13}, akLeft | akTop, true);
-    imglabel = MakeLabel(this, "imglabel", QStringLiteral("N/A"));
-    layout->Place(imglabel, {104, 17, 20, 13}, akLeft | akTop, true);
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Previous image:"));
-    layout->Place(Label3, {8, 33, 75, 13}, akLeft | akTop, true);
-    LastImgLabel = MakeLabel(this, "LastImgLabel", QStringLiteral("N/A"));
-    layout->Place(LastImgLabel, {88, 33, 20, 13}, akLeft | akTop, true);
+    static const ControlRow<QLabel> kLabels[] = {
+        {&TForm1::Label5, "Label5", "Last image loaded at:", "", {8, 0, 101, 13}, akLeft | akTop},
+        {&TForm1::TimeLabel, "TimeLabel", "N/A", "", {112, 0, 20, 13}, akLeft | akTop},
+        {&TForm1::Label2, "Label2", "Last image loaded:", "", {8, 17, 89, 13}, akLeft | akTop},
+        {&TForm1::imglabel, "imglabel", "N/A", "", {104, 17, 20, 13}, akLeft | akTop},
+        {&TForm1::Label3, "Label3", "Previous image:", "", {8, 33, 75, 13}, akLeft | akTop},
+        {&TForm1::LastImgLabel, "LastImgLabel", "N/A", "", {88, 33, 20, 13}, akLeft | akTop},
+        {&TForm1::Label4, "Label4", "seconds", "", {148, 175, 40, 13}, akLeft | akBottom},
+    };
+    for (const ControlRow<QLabel>& row : kLabels) {
+        this->*row.member = MakeLabel(this, row.name, QString::fromUtf8(row.caption));
+        layout->Place(this->*row.member, row.bounds, row.anchors, true);
+    }
 
     SpeedButton1 = Named(new QToolButton(this), "SpeedButton1", QStringLiteral("Shows the About Box"));
     SpeedButton1->setAutoRaise(true);
@@ -80,65 +92,163 @@ void TForm1::CreateControls() {
     SpeedButton1->setIcon(QIcon(pictures::AboutGlyph()));
     layout->Place(SpeedButton1, {360, 0, 17, 17}, akTop | akRight);
 
-    CheckListBox1 = Named(new TCheckListBox(this), "CheckListBox1",
-                          QStringLiteral("Check the directory to search Images in its subdirectories"));
-    layout->Place(CheckListBox1, {8, 48, 281, 92}, akLeft | akTop | akRight | akBottom);
-    DirectoryListBox1 =
-        Named(new TDirectoryListBox(this), "DirectoryListBox1",
-              QStringLiteral("Open a directory and click on Add directory to add it to the list"));
-    layout->Place(DirectoryListBox1, {8, 48, 281, 73}, akLeft | akTop | akRight | akBottom);
-    DriveComboBox1 = Named(new TDriveComboBox(DirectoryListBox1, this), "DriveComboBox1",
-                           QStringLiteral("Choose drive for the directory"));
-    layout->Place(DriveComboBox1, {8, 122, 281, 19}, akLeft | akRight | akBottom);
-    for (QWidget* browser :
-         {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(DriveComboBox1)}) {
-        browser->setVisible(false);
-        browser->setEnabled(false);
-    }
+    CreateDirectoryControls(*layout);
 
-    BtnAddDir = MakeButton(this, "BtnAddDir", QStringLiteral("Add directories"),
-                           QStringLiteral("Add Directories to list"));
-    layout->Place(BtnAddDir, {16, 144, 97, 25}, akLeft | akBottom);
-    BtnDelDir = MakeButton(this, "BtnDelDir", QStringLiteral("Remove Directory"),
-                           QStringLiteral("Remove selected directory from list"));
-    layout->Place(BtnDelDir, {184, 144, 99, 25}, akRight | akBottom);
-    AddDir =
-        MakeButton(this, "AddDir", QStringLiteral("Add Directory"), QStringLiteral("Add Directory to list"));
-    layout->Place(AddDir, {184, 144, 99, 25}, akRight | akBottom);
+    static const ControlRow<QPushButton> kButtons[] = {
+        {&TForm1::BtnAddDir,
+         "BtnAddDir",
+         "Add directories",
+         "Add Directories to list",
+         {16, 144, 97, 25},
+         akLeft | akBottom},
+        {&TForm1::BtnDelDir,
+         "BtnDelDir",
+         "Remove Directory",
+         "Remove selected directory from list",
+         {184, 144, 99, 25},
+         akRight | akBottom},
+        {&TForm1::AddDir,
+         "AddDir",
+         "Add Directory",
+         "Add Directory to list",
+         {184, 144, 99, 25},
+         akRight | akBottom},
+        {&TForm1::Button2,
+         "Button2",
+         "Change wallpaper",
+         "Randomly changes wallpaper",
+         {8, 265, 97, 25},
+         akLeft | akBottom},
+        {&TForm1::Button3,
+         "Button3",
+         "Choose image",
+         "Choose image to use for wallpaper",
+         {145, 265, 97, 25},
+         akBottom},
+        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 265, 95, 25}, akRight | akBottom},
+    };
+    for (const ControlRow<QPushButton>& row : kButtons) {
+        this->*row.member =
+            MakeButton(this, row.name, QString::fromUtf8(row.caption), QString::fromUtf8(row.tooltip));
+        layout->Place(this->*row.member, row.bounds, row.anchors);
+    }
+    Button2->setDefault(true);
 
     Panel1 = Named(new QFrame(this), "Panel1");
     Panel1->setFrameShape(QFrame::NoFrame);
     layout->Place(Panel1, {296, 48, 73, 89}, akTop | akRight | akBottom);
     auto* panelLayout = new AnchorLayout(Panel1, {73, 89});
-    Tiled = Named(new TCheckBox(QStringLiteral("Tile"), Panel1), "Tiled",
-                  QStringLiteral("Set the wallpaper as tiled"));
-    Stretched = Named(new TCheckBox(QStringLiteral("Stretch"), Panel1), "Stretched",
-                      QStringLiteral("Stretch the wallpaper"));
-    for (TCheckBox* captionLeft : {Tiled, Stretched}) {
-        captionLeft->setLayoutDirection(Qt::RightToLeft);
-    }
-    Stretched->setChecked(true);
-    panelLayout->Place(Tiled, {0, 12, 72, 13}, akTop | akRight);
-    panelLayout->Place(Stretched, {0, 62, 72, 13}, akRight | akBottom);
 
-    autoclose =
-        Named(new TCheckBox(QStringLiteral("Autoclose after"), this), "autoclose",
-              QStringLiteral("cierra automaticamente el programa 30 segundos despues de iniciado, y se "
-                             "ejecuta minimizado"));
-    layout->Place(autoclose, {8, 175, 97, 13}, akLeft | akBottom);
+    GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
+                      QStringLiteral("File types allowed as source for the wallpaper"));
+    layout->Place(GroupBox1, {302, 144, 73, 114}, akRight | akBottom);
+    auto* typesLayout = new AnchorLayout(GroupBox1, {73, 114});
+
+    // The spin box and the combo box are made before the check boxes: made last, the spin box (a compound
+    // control) stayed at the end of the focus chain whatever setTabOrder asked (Qt 6.4).
     CloseTime = Named(new TSpinEdit(2, 60, 30, this), "CloseTime",
                       QStringLiteral("Seconds to wait before autoclose"));
     layout->Place(CloseTime, {104, 171, 41, 22}, akLeft | akBottom);
-    Label4 = MakeLabel(this, "Label4", QStringLiteral("seconds"));
-    layout->Place(Label4, {148, 175, 40, 13}, akLeft | akBottom, true);
-    AutoChange =
-        Named(new TCheckBox(QStringLiteral("Randomly change wallpaper when program starts"), this),
-              "AutoChange", QStringLiteral("Chanche wallpaper randomly when the program is executed"));
-    layout->Place(AutoChange, {8, 198, 257, 13}, akLeft | akBottom);
-    TimedChange = Named(new TCheckBox(QStringLiteral("Change wallpaper every:"), this), "TimedChange",
-                        QStringLiteral("Change Wallpaper after some time"));
-    layout->Place(TimedChange, {8, 221, 137, 17}, akLeft | akBottom);
+    CreateIntervalBox(*layout);
 
+    static const ControlRow<TCheckBox> kCheckBoxes[] = {
+        {&TForm1::Tiled,
+         "Tiled",
+         "Tile",
+         "Set the wallpaper as tiled",
+         {0, 12, 72, 13},
+         akTop | akRight,
+         ControlParent::Panel},
+        {&TForm1::Stretched,
+         "Stretched",
+         "Stretch",
+         "Stretch the wallpaper",
+         {0, 62, 72, 13},
+         akRight | akBottom,
+         ControlParent::Panel},
+        {&TForm1::autoclose,
+         "autoclose",
+         "Autoclose after",
+         "cierra automaticamente el programa 30 segundos despues de iniciado, y se ejecuta minimizado",
+         {8, 175, 97, 13},
+         akLeft | akBottom},
+        {&TForm1::AutoChange,
+         "AutoChange",
+         "Randomly change wallpaper when program starts",
+         "Chanche wallpaper randomly when the program is executed",
+         {8, 198, 257, 13},
+         akLeft | akBottom},
+        {&TForm1::TimedChange,
+         "TimedChange",
+         "Change wallpaper every:",
+         "Change Wallpaper after some time",
+         {8, 221, 137, 17},
+         akLeft | akBottom},
+        {&TForm1::UseActiveDeskTop,
+         "UseActiveDeskTop",
+         "Change Active Desktop image",
+         "Check this option if you have Active Desktop",
+         {8, 244, 169, 13},
+         akLeft | akBottom},
+        {&TForm1::bmpfile, "bmpfile", ".BMP", "", {12, 18, 50, 17}, akLeft | akTop, ControlParent::FileTypes},
+        {&TForm1::giffile, "giffile", ".GIF", "", {12, 54, 50, 17}, akLeft, ControlParent::FileTypes},
+        {&TForm1::jpgfile,
+         "jpgfile",
+         ".JPG",
+         "",
+         {12, 90, 50, 17},
+         akLeft | akBottom,
+         ControlParent::FileTypes},
+    };
+    for (const ControlRow<TCheckBox>& row : kCheckBoxes) {
+        AnchorLayout* target = row.parent == ControlParent::Panel       ? panelLayout
+                               : row.parent == ControlParent::FileTypes ? typesLayout
+                                                                        : layout;
+        QWidget* parent = target->parentWidget();
+        this->*row.member = Named(new TCheckBox(QString::fromUtf8(row.caption), parent), row.name,
+                                  QString::fromUtf8(row.tooltip));
+        target->Place(this->*row.member, row.bounds, row.anchors);
+    }
+    for (TCheckBox* captionLeft : {Tiled, Stretched}) {
+        captionLeft->setLayoutDirection(Qt::RightToLeft);
+    }
+    for (TCheckBox* checked : {Stretched, bmpfile, giffile, jpgfile}) {
+        checked->setChecked(true);
+    }
+
+    FileList = Named(new TFileList(this), "FileList");
+    FileList->setVisible(false);
+    FileList->setEnabled(false);
+    FileList->setFocusPolicy(Qt::NoFocus);
+    layout->Place(FileList, {235, 8, 1, 0}, akLeft | akTop);
+
+    ScaleWindow(font(), {layout, panelLayout, typesLayout});
+    setMinimumSize(layout->minimumSize());
+    resize(layout->minimumSize());
+
+    SetTabOrder();
+}
+
+// The folder list and, in its place while a folder is being chosen, the folder browser and drive box.
+void TForm1::CreateDirectoryControls(AnchorLayout& layout) {
+    CheckListBox1 = Named(new TCheckListBox(this), "CheckListBox1",
+                          QStringLiteral("Check the directory to search Images in its subdirectories"));
+    layout.Place(CheckListBox1, {8, 48, 281, 92}, akLeft | akTop | akRight | akBottom);
+    DirectoryListBox1 =
+        Named(new TDirectoryListBox(this), "DirectoryListBox1",
+              QStringLiteral("Open a directory and click on Add directory to add it to the list"));
+    layout.Place(DirectoryListBox1, {8, 48, 281, 73}, akLeft | akTop | akRight | akBottom);
+    DriveComboBox1 = Named(new TDriveComboBox(DirectoryListBox1, this), "DriveComboBox1",
+                           QStringLiteral("Choose drive for the directory"));
+    layout.Place(DriveComboBox1, {8, 122, 281, 19}, akLeft | akRight | akBottom);
+    for (QWidget* browser :
+         {static_cast<QWidget*>(DirectoryListBox1), static_cast<QWidget*>(DriveComboBox1)}) {
+        browser->setVisible(false);
+        browser->setEnabled(false);
+    }
+}
+
+void TForm1::CreateIntervalBox(AnchorLayout& layout) {
     ChangeTime =
         Named(new QComboBox(this), "ChangeTime", QStringLiteral("Time to wait before changing wallpaper"));
     ChangeTime->setEditable(true);
@@ -153,56 +263,7 @@ void TForm1::CreateControls() {
     // "Select Time" is the field's text, not an item: nothing is selected until an interval is chosen.
     ChangeTime->setCurrentIndex(-1);
     ChangeTime->setEditText(QStringLiteral("Select Time"));
-    layout->Place(ChangeTime, {152, 217, 105, 21}, akLeft | akBottom);
-
-    UseActiveDeskTop =
-        Named(new TCheckBox(QStringLiteral("Change Active Desktop image"), this), "UseActiveDeskTop",
-              QStringLiteral("Check this option if you have Active Desktop"));
-    layout->Place(UseActiveDeskTop, {8, 244, 169, 13}, akLeft | akBottom);
-
-    GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
-                      QStringLiteral("File types allowed as source for the wallpaper"));
-    layout->Place(GroupBox1, {302, 144, 73, 114}, akRight | akBottom);
-    auto* typesLayout = new AnchorLayout(GroupBox1, {73, 114});
-    bmpfile = Named(new TCheckBox(QStringLiteral(".BMP"), GroupBox1), "bmpfile");
-    giffile = Named(new TCheckBox(QStringLiteral(".GIF"), GroupBox1), "giffile");
-    jpgfile = Named(new TCheckBox(QStringLiteral(".JPG"), GroupBox1), "jpgfile");
-    for (TCheckBox* type : {bmpfile, giffile, jpgfile}) {
-        type->setChecked(true);
-    }
-    typesLayout->Place(bmpfile, {12, 18, 50, 17}, akLeft | akTop);
-    typesLayout->Place(giffile, {12, 54, 50, 17}, akLeft);
-    typesLayout->Place(jpgfile, {12, 90, 50, 17}, akLeft | akBottom);
-
-    Button2 = MakeButton(this, "Button2", QStringLiteral("Change wallpaper"),
-                         QStringLiteral("Randomly changes wallpaper"));
-    Button2->setDefault(true);
-    layout->Place(Button2, {8, 265, 97, 25}, akLeft | akBottom);
-    Button3 = MakeButton(this, "Button3", QStringLiteral("Choose image"),
-                         QStringLiteral("Choose image to use for wallpaper"));
-    layout->Place(Button3, {145, 265, 97, 25}, akBottom);
-    Button1 = MakeButton(this, "Button1", QStringLiteral("Close"), QStringLiteral("Duh!?"));
-    layout->Place(Button1, {282, 265, 95, 25}, akRight | akBottom);
-
-    FileList = Named(new TFileList(this), "FileList");
-    FileList->setVisible(false);
-    FileList->setEnabled(false);
-    FileList->setFocusPolicy(Qt::NoFocus);
-    layout->Place(FileList, {235, 8, 1, 0}, akLeft | akTop);
-
-    // One factor for the whole window keeps the arrangement: the larger of the font's height ratio and
-    // what the widest caption needs.
-    double scale = QFontMetrics(font()).height() / double(kDesignFontHeight);
-    for (const AnchorLayout* part : {layout, panelLayout, typesLayout}) {
-        scale = std::max(scale, part->ScaleToFitCaptions());
-    }
-    for (AnchorLayout* part : {layout, panelLayout, typesLayout}) {
-        part->SetScale(scale);
-    }
-    setMinimumSize(layout->minimumSize());
-    resize(layout->minimumSize());
-
-    SetTabOrder();
+    layout.Place(ChangeTime, {152, 217, 105, 21}, akLeft | akBottom);
 }
 
 void TForm1::SetTabOrder() {

@@ -1,23 +1,17 @@
 #include "ui/TAboutBox.h"
 
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <algorithm>
 
 #include "app/Version.h"
 #include "ui/Pictures.h"
 #include "ui/controls/AnchorLayout.h"
 
 namespace drivane {
-
-namespace {
-constexpr int kDesignFontHeight = 13;
-}
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
@@ -54,10 +48,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     connect(OKButton, &QPushButton::clicked, this, [this] { done(mrOk); });
     setTabOrder(Panel1, OKButton);
 
-    const double scale = std::max(
-        {1.0, QFontMetrics(font()).height() / double(kDesignFontHeight), layout->ScaleToFitCaptions()});
-    layout->SetScale(scale);
-    panelLayout->SetScale(scale);
+    ScaleWindow(font(), {layout, panelLayout});
     setFixedSize(layout->minimumSize());
 }
 

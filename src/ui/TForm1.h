@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace drivane {
 
+class AnchorLayout;
 class IniFile;
 class TAboutBox;
 class TCheckBox;
@@ -167,6 +168,8 @@ protected:
 
 private:
     void CreateControls();
+    void CreateDirectoryControls(AnchorLayout& layout);
+    void CreateIntervalBox(AnchorLayout& layout);
     void CreateComponents();
     void WireEvents();
     void SetTabOrder();

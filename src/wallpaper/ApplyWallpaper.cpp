@@ -1,5 +1,6 @@
 #include "wallpaper/ApplyWallpaper.h"
 
+#include <memory>
 #include <optional>
 
 #include "platform/AtomicFile.h"
@@ -29,12 +30,14 @@ std::optional<PictureType> TypeOf(const std::string& path) {
     return std::nullopt;
 }
 
-// Converts into a fresh file beside the converted bitmap, which it replaces only when complete.
-void ConvertIntoPlace(const std::string& source, PictureType type, const std::string& bitmap) {
+// Converts into a fresh file beside the converted bitmap, which it replaces only when complete; the rows
+// also go to `rows`, when given.
+void ConvertIntoPlace(const std::string& source, PictureType type, const std::string& bitmap,
+                      convert::RowSink* rows) {
     const bool replaced = ReplaceFileAtomically(
         bitmap,
         [&](int temporary) {
-            ConvertPictureInto(source, type, temporary, bitmap);
+            ConvertPictureInto(source, type, temporary, bitmap, rows);
             return true;
         },
         Durability::WrittenBack);
@@ -63,12 +66,21 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
     settings.WriteString(kDrivane, kActualFile.name, path);
     target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
 
-    ConvertIntoPlace(path, *type, bitmap);
+    // The picture is decoded once: a desktop that draws it itself takes its rows while they are stored
+    // into the bitmap, and shows them only after the bitmap has replaced the old one.
+    const bool tile = settings.ReadBool(kDrivane, kTile.name, false);
+    const bool stretch = settings.ReadBool(kDrivane, kStretch.name, true);
+    const std::unique_ptr<convert::RowSink> gathered = services.desktop.GatherPictureRows(tile, stretch);
+    ConvertIntoPlace(path, *type, bitmap, gathered.get());
 
     services.desktop.SetWallpaperFile(bitmap);
-    services.desktop.SetWallpaperTile(settings.ReadBool(kDrivane, kTile.name, false));
-    services.desktop.SetWallpaperStretch(settings.ReadBool(kDrivane, kStretch.name, true));
-    services.desktop.RefreshDesktopWallpaper();
+    services.desktop.SetWallpaperTile(tile);
+    services.desktop.SetWallpaperStretch(stretch);
+    if (gathered) {
+        services.desktop.RefreshDesktopWallpaperFrom(*gathered);
+    } else {
+        services.desktop.RefreshDesktopWallpaper();
+    }
     const TDateTime now = DateTimeFromQDateTime(services.clock.Now());
     target.SetLastChangeTime(now);
     const RegionalFormats formats = RegionalFormats::System();

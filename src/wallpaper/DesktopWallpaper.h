@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "platform/Errors.h"
+#include "wallpaper/convert/RowSink.h"
 
 namespace drivane {
 
@@ -18,6 +20,21 @@ public:
     virtual void SetWallpaperStretch(bool stretch) = 0;
     // Applies the stored values to the running desktop; whether any desktop took them.
     virtual bool RefreshDesktopWallpaper() = 0;
+
+    // For a desktop that draws the picture itself: before a change converts its picture, what takes the
+    // rows the converter stores, for a change that will store `tile` and `stretch`. Null when no desktop
+    // running needs them.
+    virtual std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) {
+        (void)tile;
+        (void)stretch;
+        return nullptr;
+    }
+    // The refresh that ends such a change, once the conversion completed and its values are stored: a
+    // desktop that gathered the rows shows what it drew from them instead of reading the bitmap back.
+    virtual bool RefreshDesktopWallpaperFrom(convert::RowSink& gathered) {
+        (void)gathered;
+        return RefreshDesktopWallpaper();
+    }
     // After a refresh that no desktop took: "Cannot show the wallpaper on this desktop (...): ...", handed
     // out once per run. Empty when the last refresh was taken or the failure was reported already.
     virtual std::string TakeFailureReport() { return {}; }

@@ -1,50 +1,39 @@
 #include "support/Pictures.h"
 
-#include <gif_lib.h>
-
 #include <QImage>
 #include <filesystem>
+#include <vector>
+
+#include "PictureEncoders.h"
+#include "platform/Paths.h"
 
 namespace drivane::test {
 
 namespace {
 
-// Qt reads GIF but cannot write it; giflib can.
+// Qt reads GIF but cannot write it.
 bool WriteGif(const std::string& path, int width, int height, QColor colour) {
-    GifColorType colours[2] = {
-        {static_cast<GifByteType>(colour.red()), static_cast<GifByteType>(colour.green()),
-         static_cast<GifByteType>(colour.blue())},
-        {0, 0, 0}};
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (gif == nullptr) {
-        return false;
-    }
-    ColorMapObject* map = GifMakeMapObject(2, colours);
-    bool ok = EGifPutScreenDesc(gif, width, height, 1, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-    std::string row(static_cast<std::size_t>(width), '\0');
-    for (int y = 0; ok && y < height; ++y) {
-        ok = EGifPutLine(gif, reinterpret_cast<GifPixelType*>(row.data()), width) == GIF_OK;
-    }
-    GifFreeMapObject(map);
-    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+    const pictures::Rgb rgb{static_cast<uint8_t>(colour.red()), static_cast<uint8_t>(colour.green()),
+                            static_cast<uint8_t>(colour.blue())};
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const pictures::GifPicture picture{
+        width,
+        height,
+        {rgb},
+        {pictures::GifFrame{0, 0, width, height, false, {}, std::vector<uint8_t>(pixels, 0)}}};
+    return pictures::WriteFileBytes(path, pictures::EncodeGif(picture));
 }
 
 }  // namespace
 
 bool WritePicture(const std::string& path, int width, int height, QColor colour) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (ext == ".gif") {
+    if (paths::HasExtension(path, ".gif")) {
         return WriteGif(path, width, height, colour);
     }
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    return image.save(QString::fromStdString(path), ext == ".bmp" ? "BMP" : "JPG");
+    return image.save(QString::fromStdString(path), paths::HasExtension(path, ".bmp") ? "BMP" : "JPG");
 }
 
 }  // namespace drivane::test

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 #include <QWidgetItem>
@@ -126,6 +127,18 @@ void AnchorLayout::setGeometry(const QRect& rect) {
                 Arrange(bounds, entry.anchors, minimumSize(), rect.size()).translated(rect.topLeft()));
         }
     }
+}
+
+double ScaleWindow(const QFont& font, std::initializer_list<AnchorLayout*> layouts) {
+    constexpr int kDesignFontHeight = 13;
+    double scale = QFontMetrics(font).height() / double(kDesignFontHeight);
+    for (const AnchorLayout* layout : layouts) {
+        scale = std::max(scale, layout->ScaleToFitCaptions());
+    }
+    for (AnchorLayout* layout : layouts) {
+        layout->SetScale(scale);
+    }
+    return scale;
 }
 
 }  // namespace drivane

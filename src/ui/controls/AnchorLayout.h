@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QRect>
 #include <QSize>
+#include <initializer_list>
 #include <vector>
 
 namespace drivane {
@@ -51,5 +52,10 @@ private:
     double scale_ = 1.0;
     std::vector<Entry> items_;
 };
+
+// Windows are drawn for a 13-pixel-high 8-point font. One factor for a whole window keeps its arrangement:
+// the larger of the platform font's height ratio and what the widest caption of any of its layouts needs.
+// Sets it on every layout and returns it.
+double ScaleWindow(const QFont& font, std::initializer_list<AnchorLayout*> layouts);
 
 }  // namespace drivane

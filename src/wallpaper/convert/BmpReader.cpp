@@ -3,8 +3,10 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/LittleEndian.h"
 #include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/convert/BmpWriter.h"
 #include "wallpaper/convert/Decoders.h"
@@ -21,13 +23,6 @@ constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;  // Windows CE: BI_BITFIELDS with a fourth (alpha) mask
-
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 [[noreturn]] void ThrowUnsupportedKind() {
     ThrowUnsupported("BMP pictures of this kind");
@@ -60,48 +55,30 @@ bool KnownHeaderSize(uint32_t size) {
     }
 }
 
-BmpSource ReadHeaders(InputFile& input) {
-    // The file header, the largest info header and the masks that may follow a 40-byte one.
-    std::array<uint8_t, kFileHeaderSize + 124 + 16> head{};
-    const uint64_t fileSize = input.size();
-    if (fileSize < kFileHeaderSize + 4) {
-        ThrowIncomplete();
-    }
-    input.ReadAt(0, head.data(), static_cast<std::size_t>(std::min<uint64_t>(fileSize, head.size())));
-    const uint8_t* info = head.data() + kFileHeaderSize;
-    const uint32_t headerSize = Le32(info);
-    if (!KnownHeaderSize(headerSize)) {
-        ThrowDamaged();
-    }
-    if (fileSize < kFileHeaderSize + headerSize) {
-        ThrowIncomplete();
-    }
-
-    BmpSource source;
-    source.dataOffset = Le32(head.data() + 10);
+// The info header's fields (a 12-byte OS/2 core header or a Windows one of 16 bytes and more) into the
+// source; returns the number of colours the header says the table holds (0: the full table).
+uint32_t ReadInfoHeader(const uint8_t* info, uint32_t headerSize, BmpSource& source) {
     BmpLayout& layout = source.layout;
     int64_t width = 0;
     int64_t height = 0;
     uint16_t planes = 0;
     uint32_t coloursUsed = 0;
-    const bool core = headerSize == 12;
-    if (core) {
-        width = Le16(info + 4);
-        height = Le16(info + 6);
-        planes = Le16(info + 8);
-        layout.bitCount = Le16(info + 10);
-        layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
+    layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
+    if (headerSize == 12) {
+        width = ReadLittle16(info + 4);
+        height = ReadLittle16(info + 6);
+        planes = ReadLittle16(info + 8);
+        layout.bitCount = ReadLittle16(info + 10);
     } else {
-        width = static_cast<int32_t>(Le32(info + 4));
-        height = static_cast<int32_t>(Le32(info + 8));
-        planes = Le16(info + 12);
-        layout.bitCount = Le16(info + 14);
-        layout.xPixelsPerMeter = layout.yPixelsPerMeter = 0;
+        width = static_cast<int32_t>(ReadLittle32(info + 4));
+        height = static_cast<int32_t>(ReadLittle32(info + 8));
+        planes = ReadLittle16(info + 12);
+        layout.bitCount = ReadLittle16(info + 14);
         if (headerSize >= 40) {
-            source.compression = Le32(info + 16);
-            layout.xPixelsPerMeter = static_cast<int32_t>(Le32(info + 24));
-            layout.yPixelsPerMeter = static_cast<int32_t>(Le32(info + 28));
-            coloursUsed = Le32(info + 32);
+            source.compression = ReadLittle32(info + 16);
+            layout.xPixelsPerMeter = static_cast<int32_t>(ReadLittle32(info + 24));
+            layout.yPixelsPerMeter = static_cast<int32_t>(ReadLittle32(info + 28));
+            coloursUsed = ReadLittle32(info + 32);
         }
     }
     if (planes != 1 || width <= 0 || height == 0) {
@@ -114,18 +91,19 @@ BmpSource ReadHeaders(InputFile& input) {
     }
     layout.width = static_cast<uint32_t>(width);
     layout.height = static_cast<uint32_t>(height);
+    return coloursUsed;
+}
 
-    // Which depth goes with which compression. OS/2 2.x gives 3 and 4 other meanings (Huffman 1D, RLE24)
-    // that we do not read.
-    const uint16_t bits = layout.bitCount;
-    const bool paletted = bits == 1 || bits == 4 || bits == 8;
-    const bool masked = source.compression == kBiBitfields || source.compression == kBiAlphaBitfields;
+// Which depth goes with which compression. OS/2 2.x gives 3 and 4 other meanings (Huffman 1D, RLE24) that
+// we do not read.
+void CheckCompression(const BmpSource& source, uint32_t headerSize) {
+    const uint16_t bits = source.layout.bitCount;
     if (headerSize == 64 && source.compression > kBiRle4) {
         ThrowUnsupportedKind();
     }
     switch (source.compression) {
         case kBiRgb:
-            if (!paletted && bits != 16 && bits != 24 && bits != 32) {
+            if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
                 ThrowUnsupportedKind();
             }
             break;
@@ -147,50 +125,88 @@ BmpSource ReadHeaders(InputFile& input) {
         default:
             ThrowUnsupportedKind();  // embedded JPEG or PNG, and anything newer
     }
+}
 
-    // Bitfield pictures keep their depth and masks, so no precision is lost: they are written as BI_BITFIELDS
-    // with the three masks after a 40-byte header, the form Windows introduced with that header and Qt's
-    // reader takes. An alpha mask (V4/V5 headers, BI_ALPHABITFIELDS) is dropped, so those bits become unused
-    // and the wallpaper opaque. A 40-byte header is followed by its masks; the larger headers hold them.
-    uint32_t maskBytes = 0;
-    if (masked) {
-        const uint8_t* masks = info + 40;
-        if (headerSize == 40) {
-            maskBytes = source.compression == kBiAlphaBitfields ? 16 : 12;
-            if (fileSize < kFileHeaderSize + headerSize + maskBytes) {
-                ThrowIncomplete();
-            }
-        } else if (headerSize < 52) {
-            ThrowDamaged();
-        }
-        layout.bitfields = true;
-        layout.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
+// Bitfield pictures keep their depth and masks, so no precision is lost: they are written as BI_BITFIELDS
+// with the three masks after a 40-byte header, the form Windows introduced with that header and Qt's reader
+// takes. An alpha mask (V4/V5 headers, BI_ALPHABITFIELDS) is dropped, so those bits become unused and the
+// wallpaper opaque. A 40-byte header is followed by its masks; the larger headers hold them. Returns the
+// bytes of masks that follow the header.
+uint32_t ReadMasks(const uint8_t* info, uint32_t headerSize, uint64_t fileSize, BmpSource& source) {
+    if (source.compression != kBiBitfields && source.compression != kBiAlphaBitfields) {
+        return 0;
     }
+    uint32_t maskBytes = 0;
+    if (headerSize == 40) {
+        maskBytes = source.compression == kBiAlphaBitfields ? 16 : 12;
+        if (fileSize < kFileHeaderSize + headerSize + maskBytes) {
+            ThrowIncomplete();
+        }
+    } else if (headerSize < 52) {
+        ThrowDamaged();
+    }
+    const uint8_t* masks = info + 40;
+    source.layout.bitfields = true;
+    source.layout.masks = {ReadLittle32(masks), ReadLittle32(masks + 4), ReadLittle32(masks + 8)};
+    return maskBytes;
+}
+
+// The colour table of a 1-, 4- or 8-bit picture, as 4-byte entries.
+void ReadPalette(InputFile& input, uint64_t paletteStart, bool core, uint32_t coloursUsed,
+                 BmpSource& source) {
+    const uint32_t entrySize = core ? 3 : 4;
+    const uint32_t fullSize = 1u << source.layout.bitCount;
+    uint32_t entries = coloursUsed == 0 || coloursUsed > fullSize ? fullSize : coloursUsed;
+    // A shorter table than the header implies (seen in OS/2 files): the pixels start where the file header
+    // says, and the table is what fits before them.
+    entries =
+        static_cast<uint32_t>(std::min<uint64_t>(entries, (source.dataOffset - paletteStart) / entrySize));
+    if (entries == 0) {
+        ThrowDamaged();
+    }
+    std::vector<uint8_t> table(std::size_t{entries} * entrySize);
+    input.ReadAt(paletteStart, table.data(), table.size());
+    std::vector<uint8_t>& palette = source.layout.palette;
+    palette.resize(std::size_t{entries} * 4);
+    for (uint32_t i = 0; i < entries; ++i) {
+        std::memcpy(&palette[std::size_t{i} * 4], &table[std::size_t{i} * entrySize], 3);
+        palette[std::size_t{i} * 4 + 3] = 0;
+    }
+    source.paletteEntries = entries;
+}
+
+BmpSource ReadHeaders(InputFile& input) {
+    // The file header, the largest info header and the masks that may follow a 40-byte one.
+    std::array<uint8_t, kFileHeaderSize + 124 + 16> head{};
+    const uint64_t fileSize = input.size();
+    if (fileSize < kFileHeaderSize + 4) {
+        ThrowIncomplete();
+    }
+    input.ReadAt(0, head.data(), static_cast<std::size_t>(std::min<uint64_t>(fileSize, head.size())));
+    const uint8_t* info = head.data() + kFileHeaderSize;
+    const uint32_t headerSize = ReadLittle32(info);
+    if (!KnownHeaderSize(headerSize)) {
+        ThrowDamaged();
+    }
+    if (fileSize < kFileHeaderSize + headerSize) {
+        ThrowIncomplete();
+    }
+
+    BmpSource source;
+    source.dataOffset = ReadLittle32(head.data() + 10);
+    const uint32_t coloursUsed = ReadInfoHeader(info, headerSize, source);
+    CheckCompression(source, headerSize);
+    const uint32_t maskBytes = ReadMasks(info, headerSize, fileSize, source);
 
     const uint64_t paletteStart = kFileHeaderSize + headerSize + maskBytes;
     if (source.dataOffset < paletteStart) {
         ThrowDamaged();
     }
-    if (paletted) {
-        const uint32_t entrySize = core ? 3 : 4;
-        const uint32_t fullSize = 1u << bits;
-        uint32_t entries = coloursUsed == 0 || coloursUsed > fullSize ? fullSize : coloursUsed;
-        // A shorter table than the header implies (seen in OS/2 files): the pixels start where the file
-        // header says, and the table is what fits before them.
-        entries = static_cast<uint32_t>(
-            std::min<uint64_t>(entries, (source.dataOffset - paletteStart) / entrySize));
-        if (entries == 0) {
-            ThrowDamaged();
-        }
-        std::vector<uint8_t> table(std::size_t{entries} * entrySize);
-        input.ReadAt(paletteStart, table.data(), table.size());
-        layout.palette.resize(std::size_t{entries} * 4);
-        for (uint32_t i = 0; i < entries; ++i) {
-            std::memcpy(&layout.palette[std::size_t{i} * 4], &table[std::size_t{i} * entrySize], 3);
-            layout.palette[std::size_t{i} * 4 + 3] = 0;
-        }
-        source.paletteEntries = entries;
+    const uint16_t bits = source.layout.bitCount;
+    if (bits == 1 || bits == 4 || bits == 8) {
+        ReadPalette(input, paletteStart, headerSize == 12, coloursUsed, source);
     }
+    const BmpLayout& layout = source.layout;
     CheckBmpLayout(layout);
     // Uncompressed pixels must all be in the file (the last row's padding may be missing): a header with
     // a huge size and no data behind it is refused before the output is made.
@@ -421,13 +437,80 @@ struct MaskChannel {
 
 }  // namespace
 
+struct BmpRowDecoder::Masks {
+    MaskChannel red{0};
+    MaskChannel green{0};
+    MaskChannel blue{0};
+};
+
+BmpRowDecoder::BmpRowDecoder(const BmpLayout& layout)
+    : width_(layout.width), bitCount_(layout.bitCount), palette_(layout.palette), masks_(new Masks) {
+    // Plain 16-bit pixels are 5-5-5, plain 32-bit ones 8-8-8 with an unused top byte.
+    std::array<uint32_t, 3> masks = layout.masks;
+    if (!layout.bitfields && layout.bitCount == 16) {
+        masks = {0x7C00, 0x03E0, 0x001F};
+    } else if (!layout.bitfields && layout.bitCount == 32) {
+        masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    }
+    masks_->red = MaskChannel(masks[0]);
+    masks_->green = MaskChannel(masks[1]);
+    masks_->blue = MaskChannel(masks[2]);
+}
+
+BmpRowDecoder::~BmpRowDecoder() = default;
+BmpRowDecoder::BmpRowDecoder(BmpRowDecoder&&) noexcept = default;
+BmpRowDecoder& BmpRowDecoder::operator=(BmpRowDecoder&&) noexcept = default;
+
+bool BmpRowDecoder::Decode(const uint8_t* row, uint32_t* pixels) const {
+    const uint32_t width = width_;
+    const auto entries = static_cast<uint32_t>(palette_.size() / 4);
+    const auto paletteColour = [&](uint32_t index, uint32_t& out) {
+        if (index >= entries) {
+            return false;
+        }
+        const uint8_t* entry = &palette_[std::size_t{index} * 4];
+        out = uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
+        return true;
+    };
+    switch (bitCount_) {
+        case 1:
+        case 4:
+        case 8: {
+            const uint16_t bits = bitCount_;
+            const uint32_t perByte = 8 / bits;
+            const uint32_t valueMask = (1u << bits) - 1;
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t shift = (perByte - 1 - x % perByte) * bits;
+                if (!paletteColour(row[x / perByte] >> shift & valueMask, pixels[x])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case 24:
+            for (uint32_t x = 0; x < width; ++x, row += 3) {
+                pixels[x] = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
+            }
+            return true;
+        case 16:
+        case 32:
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t value = bitCount_ == 16 ? ReadLittle16(row + std::size_t{x} * 2)
+                                                       : ReadLittle32(row + std::size_t{x} * 4);
+                pixels[x] =
+                    masks_->red.Of(value) << 16 | masks_->green.Of(value) << 8 | masks_->blue.Of(value);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct BmpRowReader::State {
     std::unique_ptr<InputFile> input;
     BmpSource source;
     std::vector<uint8_t> row;
-    MaskChannel red{0};
-    MaskChannel green{0};
-    MaskChannel blue{0};
+    std::optional<BmpRowDecoder> decoder;
 };
 
 BmpRowReader::BmpRowReader() = default;
@@ -452,16 +535,7 @@ bool BmpRowReader::Open(const std::string& path) {
         }
         const BmpLayout& layout = state->source.layout;
         state->row.resize((std::size_t{layout.width} * layout.bitCount + 7) / 8);
-        // Plain 16-bit pixels are 5-5-5, plain 32-bit ones 8-8-8 with an unused top byte.
-        std::array<uint32_t, 3> masks = layout.masks;
-        if (!layout.bitfields && layout.bitCount == 16) {
-            masks = {0x7C00, 0x03E0, 0x001F};
-        } else if (!layout.bitfields && layout.bitCount == 32) {
-            masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
-        }
-        state->red = MaskChannel(masks[0]);
-        state->green = MaskChannel(masks[1]);
-        state->blue = MaskChannel(masks[2]);
+        state->decoder.emplace(layout);
         state_ = std::move(state);
         return true;
     } catch (const PictureFault&) {
@@ -486,55 +560,13 @@ bool BmpRowReader::ReadRow(uint32_t y, uint32_t* pixels) {
     const BmpSource& source = state_->source;
     const BmpLayout& layout = source.layout;
     const uint32_t stored = source.topDown ? y : layout.height - 1 - y;
-    uint8_t* row = state_->row.data();
     try {
-        state_->input->ReadAt(source.dataOffset + RowStride(layout.width, layout.bitCount) * stored, row,
-                              state_->row.size());
+        state_->input->ReadAt(source.dataOffset + RowStride(layout.width, layout.bitCount) * stored,
+                              state_->row.data(), state_->row.size());
     } catch (const PictureFault&) {
         return false;
     }
-    const uint32_t width = layout.width;
-    const uint32_t entries = source.paletteEntries;
-    const auto paletteColour = [&](uint32_t index, uint32_t& out) {
-        if (index >= entries) {
-            return false;
-        }
-        const uint8_t* entry = &layout.palette[std::size_t{index} * 4];
-        out = uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
-        return true;
-    };
-    switch (layout.bitCount) {
-        case 1:
-        case 4:
-        case 8: {
-            const uint16_t bits = layout.bitCount;
-            const uint32_t perByte = 8 / bits;
-            const uint32_t valueMask = (1u << bits) - 1;
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t shift = (perByte - 1 - x % perByte) * bits;
-                if (!paletteColour(row[x / perByte] >> shift & valueMask, pixels[x])) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        case 24:
-            for (uint32_t x = 0; x < width; ++x, row += 3) {
-                pixels[x] = uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
-            }
-            return true;
-        case 16:
-        case 32:
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t value =
-                    layout.bitCount == 16 ? Le16(row + std::size_t{x} * 2) : Le32(row + std::size_t{x} * 4);
-                pixels[x] =
-                    state_->red.Of(value) << 16 | state_->green.Of(value) << 8 | state_->blue.Of(value);
-            }
-            return true;
-        default:
-            return false;
-    }
+    return state_->decoder->Decode(state_->row.data(), pixels);
 }
 
 }  // namespace drivane::convert

@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileWrites.h"
+#include "platform/LittleEndian.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/PictureFault.h"
+#include "wallpaper/convert/RowSink.h"
 
 namespace drivane::convert {
 
@@ -27,28 +30,9 @@ uint64_t HeaderSize(const BmpLayout& layout) {
     return kFileHeaderSize + kInfoHeaderSize + (layout.bitfields ? 12 : 0) + layout.palette.size();
 }
 
-void Put16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
 void WriteAll(int fd, const std::string& path, const uint8_t* data, std::size_t length, uint64_t offset) {
-    while (length > 0) {
-        const ssize_t done = pwrite(fd, data, length, static_cast<off_t>(offset));
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowWriteFailed(path, errno);
-        }
-        data += done;
-        length -= static_cast<std::size_t>(done);
-        offset += static_cast<uint64_t>(done);
+    if (!WriteAllAt(fd, data, length, offset)) {
+        ThrowWriteFailed(path, errno);
     }
 }
 
@@ -85,25 +69,25 @@ std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout) {
     out.reserve(dataOffset);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, static_cast<uint32_t>(dataOffset + imageSize));
-    Put32(out, 0);  // two reserved WORDs
-    Put32(out, static_cast<uint32_t>(dataOffset));
+    AppendLittle32(out, static_cast<uint32_t>(dataOffset + imageSize));
+    AppendLittle32(out, 0);  // two reserved WORDs
+    AppendLittle32(out, static_cast<uint32_t>(dataOffset));
 
-    Put32(out, kInfoHeaderSize);
-    Put32(out, layout.width);
-    Put32(out, layout.height);  // positive: bottom-up
-    Put16(out, 1);              // planes
-    Put16(out, layout.bitCount);
-    Put32(out, layout.bitfields ? kBiBitfields : kBiRgb);
-    Put32(out, static_cast<uint32_t>(imageSize));
-    Put32(out, static_cast<uint32_t>(layout.xPixelsPerMeter));
-    Put32(out, static_cast<uint32_t>(layout.yPixelsPerMeter));
-    Put32(out, fullPalette ? 0 : entries);  // biClrUsed: 0 means 2^bitCount
-    Put32(out, 0);                          // biClrImportant: all
+    AppendLittle32(out, kInfoHeaderSize);
+    AppendLittle32(out, layout.width);
+    AppendLittle32(out, layout.height);  // positive: bottom-up
+    AppendLittle16(out, 1);              // planes
+    AppendLittle16(out, layout.bitCount);
+    AppendLittle32(out, layout.bitfields ? kBiBitfields : kBiRgb);
+    AppendLittle32(out, static_cast<uint32_t>(imageSize));
+    AppendLittle32(out, static_cast<uint32_t>(layout.xPixelsPerMeter));
+    AppendLittle32(out, static_cast<uint32_t>(layout.yPixelsPerMeter));
+    AppendLittle32(out, fullPalette ? 0 : entries);  // biClrUsed: 0 means 2^bitCount
+    AppendLittle32(out, 0);                          // biClrImportant: all
 
     if (layout.bitfields) {
         for (const uint32_t mask : layout.masks) {
-            Put32(out, mask);
+            AppendLittle32(out, mask);
         }
     }
     out.insert(out.end(), layout.palette.begin(), layout.palette.end());
@@ -131,7 +115,8 @@ void CheckFreeSpace(int fd, uint64_t needed) {
 
 }  // namespace
 
-BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout) : path_(target.name), fd_(target.fd) {
+BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
+    : path_(target.name), fd_(target.fd), sink_(target.sink) {
     CheckBmpLayout(layout);
     CheckFreeSpace(fd_, BmpFileSize(layout));
     height_ = layout.height;
@@ -148,9 +133,26 @@ BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout) : path_(
         ThrowWriteFailed(path_, errno);
     }
     WriteAll(fd_, path_, header.data(), header.size(), 0);
+    if (sink_ != nullptr) {
+        decoder_.emplace(layout);
+        pixels_.resize(layout.width);
+        sink_->Begin(layout.width, layout.height);
+    }
+}
+
+void BmpOutput::PassOnFilledRow() {
+    // A row that cannot be decoded (a palette index the converter let through) is left out: the sink
+    // learns that the picture is incomplete and does without it.
+    if (filled_ != nullptr && decoder_->Decode(filled_, pixels_.data())) {
+        sink_->Row(filledY_, pixels_.data());
+    }
+    filled_ = nullptr;
 }
 
 uint8_t* BmpOutput::Row(uint32_t y) {
+    if (sink_ != nullptr) {
+        PassOnFilledRow();  // before the batch may be flushed and reused
+    }
     const uint32_t row = height_ - 1 - y;  // rows are stored bottom-up
     const uint32_t block = row / batchRows_;
     const bool empty = first_ == last_;
@@ -166,7 +168,12 @@ uint8_t* BmpOutput::Row(uint32_t y) {
     } else {
         --first_;
     }
-    return batch_.get() + static_cast<std::size_t>(row - block * batchRows_) * stride_;
+    uint8_t* room = batch_.get() + static_cast<std::size_t>(row - block * batchRows_) * stride_;
+    if (sink_ != nullptr) {
+        filled_ = room;
+        filledY_ = y;
+    }
+    return room;
 }
 
 void BmpOutput::Flush() {
@@ -180,6 +187,9 @@ void BmpOutput::Flush() {
 }
 
 void BmpOutput::Finish() {
+    if (sink_ != nullptr) {
+        PassOnFilledRow();
+    }
     Flush();
 }
 

@@ -4,10 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "wallpaper/convert/BmpRowReader.h"
+
 namespace drivane::convert {
+
+class RowSink;
 
 // The shape of an uncompressed Windows BMP file with a 40-byte BITMAPINFOHEADER, rows bottom-up.
 struct BmpLayout {
@@ -50,6 +55,7 @@ class BmpOutput {
 public:
     // Gives the empty file `target` its full size and writes the header. Refuses (PictureFault) a picture
     // whose file would not fit the free space of the target's file system before anything is written.
+    // Each row stored also goes to the target's row sink, when it has one.
     BmpOutput(const OutputFile& target, const BmpLayout& layout);
     ~BmpOutput() = default;
     BmpOutput(const BmpOutput&) = delete;
@@ -65,6 +71,8 @@ public:
 
 private:
     void Flush();
+    // Hands the row last given out, filled by now, to the sink.
+    void PassOnFilledRow();
 
     std::string path_;
     int fd_ = -1;  // borrowed from the caller
@@ -78,6 +86,12 @@ private:
     uint32_t block_ = 0;
     uint32_t first_ = 0;
     uint32_t last_ = 0;
+
+    RowSink* sink_ = nullptr;
+    std::optional<BmpRowDecoder> decoder_;  // with a sink only
+    std::vector<uint32_t> pixels_;
+    const uint8_t* filled_ = nullptr;  // the row last given out, not yet passed on
+    uint32_t filledY_ = 0;
 };
 
 }  // namespace drivane::convert

@@ -5,11 +5,14 @@
 namespace drivane::convert {
 
 class InputFile;
+class RowSink;
 
-// Where the BMP goes: an empty file open for writing, and its name for messages.
+// Where the BMP goes: an empty file open for writing, and its name for messages; and who else takes its
+// rows, when anyone does.
 struct OutputFile {
     int fd;
     const std::string& name;
+    RowSink* sink = nullptr;
 };
 
 // Each reads the picture from `input` and writes the BMP into `target`, throwing PictureFault on failure.

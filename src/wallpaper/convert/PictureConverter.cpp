@@ -101,7 +101,7 @@ void ConvertPicture(const std::string& source, PictureType type, const std::stri
             if (!output) {
                 convert::ThrowWriteFailed(target, errno);
             }
-            Convert(input, type, OutputFile{output.get(), target});
+            Convert(input, type, OutputFile{output.get(), target, nullptr});
             if (!output.Close()) {
                 convert::ThrowWriteFailed(target, errno);
             }
@@ -110,13 +110,13 @@ void ConvertPicture(const std::string& source, PictureType type, const std::stri
 }
 
 void ConvertPictureInto(const std::string& source, PictureType type, int target,
-                        const std::string& targetName) {
+                        const std::string& targetName, convert::RowSink* rows) {
     Reporting(
         source,
         [&] {
             InputFile input(source);
             CheckNotEmpty(input);
-            Convert(input, type, OutputFile{target, targetName});
+            Convert(input, type, OutputFile{target, targetName, rows});
         },
         [] {});
 }

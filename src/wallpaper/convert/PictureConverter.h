@@ -6,6 +6,10 @@
 
 namespace drivane {
 
+namespace convert {
+class RowSink;
+}
+
 // A picture that cannot be read or converted; the message names the file and says what is wrong with it.
 class EPictureError : public Exception {
 public:
@@ -22,8 +26,9 @@ enum class PictureType { Bmp, Jpeg, Gif };
 void ConvertPicture(const std::string& source, PictureType type, const std::string& target);
 
 // The same into `target`, an empty file open for writing that the caller owns (the temporary file of an
-// atomic replacement); `targetName` names it in messages. On failure the caller discards the file.
+// atomic replacement); `targetName` names it in messages. On failure the caller discards the file. Each
+// row stored goes to `rows` as well, when given; the rows it got mean nothing unless the call returns.
 void ConvertPictureInto(const std::string& source, PictureType type, int target,
-                        const std::string& targetName);
+                        const std::string& targetName, convert::RowSink* rows = nullptr);
 
 }  // namespace drivane

@@ -4,7 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "wallpaper/convert/RowSink.h"
 
 namespace drivane {
 
@@ -44,6 +47,8 @@ inline constexpr std::string_view kDesktopBusNames[] = {"org.kde.plasmashell", "
 // merely runs, and the bare X root is used only when nothing else is found.
 enum class Detection { DesktopName, BusName, WaylandSession, XDisplay, NotFound };
 
+class DesktopBackend;
+
 // One wallpaper change as the backends receive it.
 class WallpaperRequest {
 public:
@@ -63,6 +68,20 @@ public:
     // the bitmap's own absolute path when no link can be made.
     const std::string& ChangingPath();
 
+    // What `backend` gathered from the rows of this change's picture while the bitmap was written (see
+    // DesktopBackend::GatherRows); null when it gathered nothing, or the refresh is not a change's.
+    convert::RowSink* GatheredBy(const DesktopBackend& backend) const {
+        for (const auto& [gatherer, rows] : gathered_) {
+            if (gatherer == &backend) {
+                return rows;
+            }
+        }
+        return nullptr;
+    }
+    void AddGathered(const DesktopBackend& backend, convert::RowSink& rows) {
+        gathered_.emplace_back(&backend, &rows);
+    }
+
     // Why a backend did not take the picture, for the message a refresh gives when no desktop took it.
     void Refuse(std::string reason) { refusals_.push_back(std::move(reason)); }
     const std::vector<std::string>& Refusals() const { return refusals_; }
@@ -73,6 +92,7 @@ private:
     std::string linkFolder_;
     std::optional<std::string> changingPath_;
     std::vector<std::string> refusals_;
+    std::vector<std::pair<const DesktopBackend*, convert::RowSink*>> gathered_;
 };
 
 // One desktop that can show a wallpaper. Each desktop's backend lives in its own file.
@@ -86,6 +106,14 @@ public:
     // Shows the picture; whether the desktop took it. A refusing desktop says why (request.Refuse),
     // returns false and never throws.
     virtual bool Apply(WallpaperRequest& request) = 0;
+    // For a backend that draws the picture itself: before a change's conversion, what takes the picture's
+    // rows as the converter stores them, for a change shown with `placement`; Apply then uses what it
+    // gathered (request.GatheredBy) instead of reading the bitmap back. Null for a backend that hands the
+    // bitmap's path to its desktop, or when the desktop cannot be reached now.
+    virtual std::unique_ptr<convert::RowSink> GatherRows(WallpaperPlacement placement) {
+        (void)placement;
+        return nullptr;
+    }
 };
 
 // The backends of each desktop (one file each).

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "platform/AsciiCase.h"
 #include "wallpaper/desktop/DesktopBackend.h"
 #include "wallpaper/desktop/SessionBus.h"
 
@@ -10,19 +11,6 @@ namespace {
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::vector<std::string> OwnedDesktopBusNames() {
@@ -80,7 +68,7 @@ bool SessionEnvironment::NamesDesktop(std::string_view desktop) const {
     std::string_view rest = currentDesktop;
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
-        if (EqualIgnoringAsciiCase(rest.substr(0, colon), desktop)) {
+        if (EqualsIgnoringAsciiCase(rest.substr(0, colon), desktop)) {
             return true;
         }
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
@@ -118,7 +106,7 @@ DesktopChoice ChooseDesktopBackends(const std::vector<std::unique_ptr<DesktopBac
         std::string known;
         for (const auto& backend : backends) {
             known += (known.empty() ? "" : ", ") + std::string(backend->Name());
-            if (EqualIgnoringAsciiCase(backend->Name(), environment.chosenBackend)) {
+            if (EqualsIgnoringAsciiCase(backend->Name(), environment.chosenBackend)) {
                 choice.backends.push_back(backend.get());
             }
         }

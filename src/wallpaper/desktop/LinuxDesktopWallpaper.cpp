@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,50 @@ WallpaperPlacement PlacementOf(const WallpaperValues& values) {
     }
     return values.wallpaperStyle == "2" ? WallpaperPlacement::Stretch : WallpaperPlacement::Centre;
 }
+
+WallpaperPlacement PlacementOf(bool tile, bool stretch) {
+    return PlacementOf(WallpaperValues{"", tile ? "1" : "0", stretch ? "2" : "0"});
+}
+
+// The rows of a change's picture, handed to each backend that draws the picture itself, and the session
+// they were gathered for: the refresh after the conversion goes to the same desktops.
+class ChangeRows final : public convert::RowSink {
+public:
+    ChangeRows(SessionEnvironment environment, WallpaperPlacement placement)
+        : environment_(std::move(environment)), placement_(placement) {}
+
+    void Add(const DesktopBackend& backend, std::unique_ptr<convert::RowSink> rows) {
+        gatherers_.emplace_back(&backend, std::move(rows));
+    }
+    bool empty() const { return gatherers_.empty(); }
+    const SessionEnvironment& environment() const { return environment_; }
+
+    // Hands the gathered rows to the backends of a refresh that shows them as they were gathered.
+    void HandTo(WallpaperRequest& request) const {
+        if (request.Placement() != placement_) {
+            return;
+        }
+        for (const auto& [backend, rows] : gatherers_) {
+            request.AddGathered(*backend, *rows);
+        }
+    }
+
+    void Begin(uint32_t width, uint32_t height) override {
+        for (const auto& gatherer : gatherers_) {
+            gatherer.second->Begin(width, height);
+        }
+    }
+    void Row(uint32_t y, const uint32_t* pixels) override {
+        for (const auto& gatherer : gatherers_) {
+            gatherer.second->Row(y, pixels);
+        }
+    }
+
+private:
+    SessionEnvironment environment_;
+    WallpaperPlacement placement_;
+    std::vector<std::pair<const DesktopBackend*, std::unique_ptr<convert::RowSink>>> gatherers_;
+};
 
 std::string FailureMessage(const DesktopChoice& choice, const std::vector<std::string>& refusals) {
     std::string reasons;
@@ -54,15 +99,43 @@ public:
         Store().Set(kWallpaperStyleValue, stretch ? "2" : "0");
     }
 
-    bool RefreshDesktopWallpaper() override {
+    bool RefreshDesktopWallpaper() override { return Refresh(SessionEnvironment::FromProcess(), nullptr); }
+
+    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) override {
+        const WallpaperPlacement placement = PlacementOf(tile, stretch);
+        auto rows = std::make_unique<ChangeRows>(SessionEnvironment::FromProcess(), placement);
+        for (DesktopBackend* backend : ChooseDesktopBackends(backends_, rows->environment()).backends) {
+            if (std::unique_ptr<convert::RowSink> gatherer = backend->GatherRows(placement)) {
+                rows->Add(*backend, std::move(gatherer));
+            }
+        }
+        if (rows->empty()) {
+            return nullptr;  // the desktops found take the bitmap's path
+        }
+        return rows;
+    }
+
+    bool RefreshDesktopWallpaperFrom(convert::RowSink& gathered) override {
+        if (const auto* rows = dynamic_cast<const ChangeRows*>(&gathered)) {
+            return Refresh(rows->environment(), rows);
+        }
+        return RefreshDesktopWallpaper();
+    }
+
+    std::string TakeFailureReport() override { return failure_.Take(); }
+
+private:
+    bool Refresh(const SessionEnvironment& environment, const ChangeRows* gathered) {
         const WallpaperValues values = Store().Read();
         if (values.wallpaper.empty() || !IsRegularFile(values.wallpaper)) {
             return false;  // nothing a desktop could show
         }
-        const SessionEnvironment environment = SessionEnvironment::FromProcess();
         const DesktopChoice choice = ChooseDesktopBackends(backends_, environment);
         WallpaperRequest request(values.wallpaper, PlacementOf(values),
                                  std::filesystem::path(paths::ConvertedBitmapPath()).parent_path().string());
+        if (gathered != nullptr) {
+            gathered->HandTo(request);
+        }
         bool taken = false;
         for (DesktopBackend* backend : choice.backends) {
             const std::size_t refusals = request.Refusals().size();
@@ -80,9 +153,6 @@ public:
         return taken;
     }
 
-    std::string TakeFailureReport() override { return failure_.Take(); }
-
-private:
     // The store's place follows the environment at each call, as the settings file's does.
     static WallpaperStore Store() { return WallpaperStore(WallpaperStore::DefaultPath()); }
 

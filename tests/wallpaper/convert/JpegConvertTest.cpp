@@ -78,16 +78,16 @@ TEST_F(JpegConvertTest, ColourBlocksBecomeA24BitBottomUpBmp) {
 
     // 49 pixels: 147 bytes of pixels and 1 of padding a row.
     std::string header = "BM";
-    Put32(header, 54 + 148 * 32);
-    Put32(header, 0);
-    Put32(header, 54);
+    AppendLittle32(header, 54 + 148 * 32);
+    AppendLittle32(header, 0);
+    AppendLittle32(header, 54);
     for (const uint32_t field : {40u, 49u, 32u}) {
-        Put32(header, field);
+        AppendLittle32(header, field);
     }
-    Put16(header, 1);
-    Put16(header, 24);
+    AppendLittle16(header, 1);
+    AppendLittle16(header, 24);
     for (const uint32_t field : {0u, 148u * 32, 2835u, 2835u, 0u, 0u}) {
-        Put32(header, field);
+        AppendLittle32(header, field);
     }
     EXPECT_EQ(bmp.bytes.substr(0, 54), header);
 

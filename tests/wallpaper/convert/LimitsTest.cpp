@@ -26,8 +26,8 @@ std::size_t OpenDescriptors() {
 // A GIF whose logical screen is `width` x `height` holding one 1 x 1 frame: 35 bytes, whatever the size.
 std::string TinyGifOnAScreenOf(uint16_t width, uint16_t height) {
     std::string gif = "GIF89a";
-    Put16(gif, width);
-    Put16(gif, height);
+    AppendLittle16(gif, width);
+    AppendLittle16(gif, height);
     gif += std::string("\x80\x00\x00", 3);                 // a global map of two colours
     gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);     // black, white
     gif += std::string("\x2C\0\0\0\0\x01\0\x01\0\0", 10);  // the frame: at 0,0, 1 x 1, no local map

@@ -1,7 +1,5 @@
 #include "PictureFiles.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,39 +7,11 @@
 #include <ostream>
 #include <sstream>
 
-#include <jpeglib.h>
-
 namespace drivane::test {
-
-std::ostream& operator<<(std::ostream& out, const Rgb& colour) {
-    return out << "rgb(" << int{colour.r} << "," << int{colour.g} << "," << int{colour.b} << ")";
-}
 
 int Distance(Rgb a, Rgb b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
-
-void Put16(std::string& out, uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8 & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-namespace {
-
-uint32_t Le(const std::string& bytes, std::size_t at, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-    }
-    return value;
-}
-
-}  // namespace
 
 std::string BmpFile::Row(int y) const {
     return bytes.substr(dataOffset + static_cast<std::size_t>(height - 1 - y) * stride(), stride());
@@ -66,17 +36,18 @@ Rgb BmpFile::Pixel(int x, int y) const {
     if (b.size() < 54 || b.compare(0, 2, "BM") != 0) {
         return ::testing::AssertionFailure() << "no BMP header (" << b.size() << " bytes)";
     }
-    bmp.fileSize = Le(b, 2, 4);
-    bmp.dataOffset = Le(b, 10, 4);
-    bmp.headerSize = Le(b, 14, 4);
-    bmp.width = static_cast<int32_t>(Le(b, 18, 4));
-    bmp.height = static_cast<int32_t>(Le(b, 22, 4));
-    const uint32_t planes = Le(b, 26, 2);
-    bmp.bitCount = static_cast<uint16_t>(Le(b, 28, 2));
-    bmp.compression = Le(b, 30, 4);
-    bmp.imageSize = Le(b, 34, 4);
-    bmp.coloursUsed = Le(b, 46, 4);
-    if (Le(b, 6, 4) != 0 || bmp.headerSize != 40 || planes != 1 || bmp.width <= 0 || bmp.height <= 0) {
+    bmp.fileSize = ReadLittle32(b.data() + 2);
+    bmp.dataOffset = ReadLittle32(b.data() + 10);
+    bmp.headerSize = ReadLittle32(b.data() + 14);
+    bmp.width = static_cast<int32_t>(ReadLittle32(b.data() + 18));
+    bmp.height = static_cast<int32_t>(ReadLittle32(b.data() + 22));
+    const uint32_t planes = ReadLittle16(b.data() + 26);
+    bmp.bitCount = static_cast<uint16_t>(ReadLittle16(b.data() + 28));
+    bmp.compression = ReadLittle32(b.data() + 30);
+    bmp.imageSize = ReadLittle32(b.data() + 34);
+    bmp.coloursUsed = ReadLittle32(b.data() + 46);
+    if (ReadLittle32(b.data() + 6) != 0 || bmp.headerSize != 40 || planes != 1 || bmp.width <= 0 ||
+        bmp.height <= 0) {
         return ::testing::AssertionFailure() << "bad header fields";
     }
     if (bmp.compression != 0 && bmp.compression != 3) {
@@ -86,7 +57,7 @@ Rgb BmpFile::Pixel(int x, int y) const {
     bmp.masks.clear();
     if (bmp.compression == 3) {
         for (int i = 0; i < 3; ++i, at += 4) {
-            bmp.masks.push_back(Le(b, at, 4));
+            bmp.masks.push_back(ReadLittle32(b.data() + at));
         }
     }
     std::size_t entries = bmp.coloursUsed;
@@ -112,113 +83,6 @@ Rgb BmpFile::Pixel(int x, int y) const {
     return ::testing::AssertionSuccess();
 }
 
-std::string EncodeJpeg(const JpegPicture& picture) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    cinfo.input_components = picture.components;
-    cinfo.in_color_space = picture.components == 1   ? JCS_GRAYSCALE
-                           : picture.components == 4 ? JCS_CMYK
-                                                     : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    if (picture.components == 4) {
-        jpeg_set_colorspace(&cinfo, JCS_CMYK);  // sets write_Adobe_marker
-        cinfo.write_Adobe_marker = picture.adobeMarker ? TRUE : FALSE;
-    }
-    jpeg_set_quality(&cinfo, picture.quality, TRUE);
-    if (picture.progressive) {
-        jpeg_simple_progression(&cinfo);
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::size_t rowSize =
-        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        auto row = const_cast<JSAMPROW>(picture.samples.data() + cinfo.next_scanline * rowSize);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
-}
-
-namespace {
-
-int WriteToString(GifFileType* gif, const GifByteType* data, int length) {
-    static_cast<std::string*>(gif->UserData)
-        ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    return length;
-}
-
-// giflib wants colour maps of 2^n entries; the rest is filled with black.
-ColorMapObject* MakeMap(const std::vector<Rgb>& colours) {
-    if (colours.empty()) {
-        return nullptr;
-    }
-    int size = 2;
-    while (size < static_cast<int>(colours.size())) {
-        size *= 2;
-    }
-    std::vector<GifColorType> entries(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        entries[i] = {colours[i].r, colours[i].g, colours[i].b};
-    }
-    return GifMakeMapObject(size, entries.data());
-}
-
-}  // namespace
-
-std::string EncodeGif(const GifPicture& picture) {
-    std::string bytes;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, WriteToString, &error);
-    EXPECT_NE(gif, nullptr);
-    EGifSetGifVersion(gif, true);
-    ColorMapObject* global = MakeMap(picture.globalMap);
-    EXPECT_EQ(EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global), GIF_OK);
-    GifFreeMapObject(global);
-    for (const GifFrame& frame : picture.frames) {
-        for (const int transparent : frame.transparentBefore) {
-            GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparent};
-            GifByteType extension[4];
-            EGifGCBToExtension(&control, extension);
-            EXPECT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
-        }
-        ColorMapObject* local = MakeMap(frame.localMap);
-        EXPECT_EQ(
-            EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local),
-            GIF_OK);
-        GifFreeMapObject(local);
-        // giflib writes lines in the order given; an interlaced frame stores its rows pass by pass.
-        std::vector<int> order;
-        if (frame.interlaced) {
-            for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
-                for (int y = start; y < frame.height; y += step) {
-                    order.push_back(y);
-                }
-            }
-        } else {
-            for (int y = 0; y < frame.height; ++y) {
-                order.push_back(y);
-            }
-        }
-        std::vector<GifPixelType> line(static_cast<std::size_t>(frame.width));
-        for (const int y : order) {
-            std::copy_n(frame.indexes.begin() + y * frame.width, frame.width, line.begin());
-            EXPECT_EQ(EGifPutLine(gif, line.data(), frame.width), GIF_OK);
-        }
-    }
-    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
-    return bytes;
-}
-
 std::string BmpInput::Bytes() const {
     const bool core = headerSize == 12;
     const std::size_t entrySize = core ? 3 : 4;
@@ -226,30 +90,30 @@ std::string BmpInput::Bytes() const {
     const std::size_t offset =
         14 + headerSize + (masksAfter ? masks.size() * 4 : 0) + palette.size() * entrySize;
     std::string out = "BM";
-    Put32(out, static_cast<uint32_t>(offset + pixels.size()));
-    Put32(out, 0);
-    Put32(out, static_cast<uint32_t>(offset));
+    AppendLittle32(out, static_cast<uint32_t>(offset + pixels.size()));
+    AppendLittle32(out, 0);
+    AppendLittle32(out, static_cast<uint32_t>(offset));
     std::string info;
-    Put32(info, headerSize);
+    AppendLittle32(info, headerSize);
     if (core) {
-        Put16(info, static_cast<uint32_t>(width));
-        Put16(info, static_cast<uint32_t>(height));
-        Put16(info, planes);
-        Put16(info, bitCount);
+        AppendLittle16(info, static_cast<uint32_t>(width));
+        AppendLittle16(info, static_cast<uint32_t>(height));
+        AppendLittle16(info, planes);
+        AppendLittle16(info, bitCount);
     } else {
-        Put32(info, static_cast<uint32_t>(width));
-        Put32(info, static_cast<uint32_t>(height));
-        Put16(info, planes);
-        Put16(info, bitCount);
-        Put32(info, compression);
-        Put32(info, static_cast<uint32_t>(pixels.size()));
-        Put32(info, 3780);  // 96 dpi, kept by the converter
-        Put32(info, 3780);
-        Put32(info, coloursUsed);
-        Put32(info, 0);
+        AppendLittle32(info, static_cast<uint32_t>(width));
+        AppendLittle32(info, static_cast<uint32_t>(height));
+        AppendLittle16(info, planes);
+        AppendLittle16(info, bitCount);
+        AppendLittle32(info, compression);
+        AppendLittle32(info, static_cast<uint32_t>(pixels.size()));
+        AppendLittle32(info, 3780);  // 96 dpi, kept by the converter
+        AppendLittle32(info, 3780);
+        AppendLittle32(info, coloursUsed);
+        AppendLittle32(info, 0);
         if (!masksAfter) {
             for (const uint32_t mask : masks) {
-                Put32(info, mask);
+                AppendLittle32(info, mask);
             }
         }
         info.resize(headerSize, '\0');  // colour space fields of V4/V5 headers stay zero
@@ -257,7 +121,7 @@ std::string BmpInput::Bytes() const {
     out += info;
     if (masksAfter) {
         for (const uint32_t mask : masks) {
-            Put32(out, mask);
+            AppendLittle32(out, mask);
         }
     }
     for (const Rgb& colour : palette) {

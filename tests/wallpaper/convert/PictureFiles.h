@@ -7,23 +7,22 @@
 #include <string>
 #include <vector>
 
-// Pictures made for the converter tests (with libjpeg and giflib, or byte by byte for BMP) and a reader for
-// the BMP files it writes.
+#include "PictureEncoders.h"
+#include "platform/LittleEndian.h"
+
+// Pictures made for the converter tests (with the shared JPEG and GIF encoders, or byte by byte for BMP) and
+// a reader for the BMP files it writes.
 namespace drivane::test {
 
-struct Rgb {
-    uint8_t r = 0;
-    uint8_t g = 0;
-    uint8_t b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& colour);
+using pictures::EncodeGif;
+using pictures::EncodeJpeg;
+using pictures::GifFrame;
+using pictures::GifPicture;
+using pictures::JpegPicture;
+using pictures::Rgb;
+
 // Largest difference of one channel.
 int Distance(Rgb a, Rgb b);
-
-// Little-endian fields, as BMP and GIF store them.
-void Put16(std::string& out, uint32_t value);
-void Put32(std::string& out, uint32_t value);
 
 // A BMP file as written, with the fields of its 40-byte info header.
 struct BmpFile {
@@ -48,36 +47,6 @@ struct BmpFile {
 // Reads `path` and checks what every BMP we write must be: signature, sizes that agree with each other and
 // with the file, a 40-byte bottom-up header with one plane, and zero padding bytes.
 ::testing::AssertionResult ReadBmp(const std::string& path, BmpFile& bmp);
-
-struct JpegPicture {
-    int width = 0;
-    int height = 0;
-    int components = 3;  // 1: grey, 3: RGB, 4: CMYK as stored
-    std::vector<uint8_t> samples{};
-    int quality = 100;
-    bool progressive = false;
-    bool adobeMarker = true;  // CMYK only: whether the APP14 marker is written
-};
-std::string EncodeJpeg(const JpegPicture& picture);
-
-struct GifFrame {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool interlaced = false;
-    std::vector<Rgb> localMap{};           // none when empty
-    std::vector<uint8_t> indexes{};        // rows top to bottom, as displayed
-    std::vector<int> transparentBefore{};  // one Graphics Control Extension before the frame for each
-                                           // (-1: none transparent)
-};
-struct GifPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> globalMap{};  // none when empty
-    std::vector<GifFrame> frames{};
-};
-std::string EncodeGif(const GifPicture& picture);
 
 // A BMP input, byte by byte: file header, info header of `headerSize` bytes (12 for OS/2), masks, colour
 // table, then `pixels` exactly as given.

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +23,13 @@
 #include <vector>
 
 #include "DesktopSession.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "settings/IniFile.h"
 #include "support/TempHome.h"
+#include "wallpaper/ActiveDesktop.h"
+#include "wallpaper/ApplyWallpaper.h"
+#include "wallpaper/convert/PictureConverter.h"
 #include "wallpaper/desktop/LinuxDesktopWallpaper.h"
 
 #include <X11/Xatom.h>
@@ -164,10 +172,12 @@ protected:
         root_ = DefaultRootWindow(display_.get());
     }
 
-    // Stores the picture (as a BMP) and the placement, and refreshes.
-    bool Show(const QImage& picture, bool tile, bool stretch) {
-        const std::string bitmap = home_.file("wallpaper.bmp");
-        test::SaveBitmap(picture, bitmap);
+    // Stores the picture (as a BMP, unless `existing` names one) and the placement, and refreshes.
+    bool Show(const QImage& picture, bool tile, bool stretch, const std::string& existing = {}) {
+        const std::string bitmap = existing.empty() ? home_.file("wallpaper.bmp") : existing;
+        if (existing.empty()) {
+            test::SaveBitmap(picture, bitmap);
+        }
         const auto wallpaper = MakeLinuxDesktopWallpaper();
         EXPECT_TRUE(wallpaper->SetWallpaperFile(bitmap));
         wallpaper->SetWallpaperTile(tile);
@@ -593,6 +603,179 @@ TEST_F(X11Root, LeavesAPixmapAloneWhenOnlyOnePropertyNamesIt) {
     ASSERT_TRUE(Exists(foreign));
     XKillClient(display_.get(), foreign);
     XSync(display_.get(), False);
+}
+
+// A change as the program makes it, on a desktop whose bitmap is emptied just before the refresh that ends
+// the change: only a picture drawn from the converter's own rows can be shown then. The complete bitmap is
+// kept aside first, and `atRefresh` sees the moment the desktop is told.
+class BitmapGoneAtRefresh final : public DesktopWallpaper, public ActiveDesktop, public ApplyTarget {
+public:
+    // With an empty `kept`, the bitmap stays as it is.
+    explicit BitmapGoneAtRefresh(std::string kept) : kept_(std::move(kept)) {}
+
+    bool SetWallpaperFile(const std::string& path) override { return inner_->SetWallpaperFile(path); }
+    void SetWallpaperTile(bool tile) override { inner_->SetWallpaperTile(tile); }
+    void SetWallpaperStretch(bool stretch) override { inner_->SetWallpaperStretch(stretch); }
+    bool RefreshDesktopWallpaper() override {
+        plainRefreshes++;
+        return inner_->RefreshDesktopWallpaper();
+    }
+    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) override {
+        return inner_->GatherPictureRows(tile, stretch);
+    }
+    bool RefreshDesktopWallpaperFrom(convert::RowSink& gathered) override {
+        if (atRefresh) {
+            atRefresh();
+        }
+        if (!kept_.empty()) {
+            const std::string bitmap = paths::ConvertedBitmapPath();
+            std::filesystem::copy_file(bitmap, kept_, std::filesystem::copy_options::overwrite_existing);
+            EXPECT_EQ(truncate(bitmap.c_str(), 54), 0);
+        }
+        shown = inner_->RefreshDesktopWallpaperFrom(gathered);
+        return shown;
+    }
+
+    bool Available() const override { return false; }
+    void ActiveDesktopSetWallpaper() override {}
+    void ActiveDesktopApplyChanges() override {}
+    void SetImageLabels(const QString&, const QString&) override {}
+    void SetTimeLabel(const QString&) override {}
+    void SetLastChangeTime(TDateTime) override {}
+
+    std::function<void()> atRefresh;
+    int plainRefreshes = 0;
+    bool shown = false;
+
+private:
+    std::unique_ptr<DesktopWallpaper> inner_ = MakeLinuxDesktopWallpaper();
+    std::string kept_;
+};
+
+class X11RootChange : public X11Root {
+protected:
+    void Change(const std::string& picture, bool tile, bool stretch, BitmapGoneAtRefresh& desktop) {
+        IniFile settings(paths::SettingsFilePath());
+        settings.WriteBool("DRIVANE", "TILE", tile);
+        settings.WriteBool("DRIVANE", "STRETCH", stretch);
+        ApplyWallpaper(picture, desktop, {desktop, desktop, clock_});
+    }
+
+    SystemClock clock_;
+};
+
+TEST_F(X11RootChange, DrawsFromTheConvertersRowsWhatTheBitmapReadBackWouldShow) {
+    QImage photo = Pattern(400, 300);
+    QPainter(&photo).fillRect(50, 40, 120, 90, Qt::yellow);
+    const std::string jpeg = home_.file("photo.jpg");  // rows come top-down
+    ASSERT_TRUE(photo.save(QString::fromStdString(jpeg), "JPG", 95));
+    const std::string large = home_.file("large.bmp");  // bottom-up, shrunk
+    test::SaveBitmap(Pattern(700, 500), large);
+    const std::string indexed = home_.file("indexed.bmp");  // palette, grown
+    test::SaveBitmap(Quarters(60, 44).convertToFormat(QImage::Format_Indexed8), indexed);
+    const std::string kept = home_.file("kept.bmp");
+
+    for (const std::string& picture : {jpeg, large, indexed}) {
+        for (const auto& [tile, stretch] :
+             {std::pair{false, true}, std::pair{false, false}, std::pair{true, false}}) {
+            SCOPED_TRACE(picture + (tile ? " tiled" : stretch ? " stretched" : " centred"));
+            ASSERT_TRUE(Show(Pattern(8, 8), false, false));
+            const QImage before = RootPixels();
+            BitmapGoneAtRefresh desktop(kept);
+            desktop.atRefresh = [&] {
+                // The bitmap is in place and complete, and the root still shows the old picture.
+                QImage bitmap(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP");
+                EXPECT_FALSE(bitmap.isNull());
+                EXPECT_EQ(FirstDifference(RootPixels(), before), "");
+            };
+            Change(picture, tile, stretch, desktop);
+            EXPECT_EQ(desktop.plainRefreshes, 0);
+            ASSERT_TRUE(desktop.shown);
+            const QImage onePass = RootPixels();
+            EXPECT_NE(FirstDifference(onePass, before), "");
+
+            ASSERT_TRUE(Show(QImage(), tile, stretch, kept));
+            EXPECT_EQ(FirstDifference(onePass, RootPixels()), "");
+        }
+    }
+}
+
+// A run-length bitmap of 16 x 12 whose data skips rows 4 to 7 (counted from the top): they keep colour 0
+// of its table, blue here, which the rows the canvas got never show.
+std::string SkippingRunLengthBitmap() {
+    std::string bytes = "BM";
+    const auto put32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bytes += static_cast<char>(v >> (8 * i));
+        }
+    };
+    std::string data;
+    for (int row = 0; row < 4; ++row) {
+        data += std::string("\x10\x01\x00\x00", 4);  // 16 of colour 1, end of line
+    }
+    data += std::string("\x00\x02\x00\x04", 4);  // four rows up
+    for (int row = 0; row < 4; ++row) {
+        data += std::string("\x10\x02\x00\x00", 4);
+    }
+    data += std::string("\x00\x01", 2);
+    const uint32_t offset = 54 + 3 * 4;
+    put32(offset + static_cast<uint32_t>(data.size()));
+    put32(0);
+    put32(offset);
+    for (const uint32_t field : {40u, 16u, 12u}) {
+        put32(field);
+    }
+    bytes += std::string("\x01\x00\x08\x00", 4);  // one plane, 8 bits
+    for (const uint32_t field : {1u, static_cast<uint32_t>(data.size()), 2835u, 2835u, 3u, 0u}) {
+        put32(field);  // BI_RLE8, sizes, three colours
+    }
+    bytes += std::string("\xFF\x00\x00\x00\x00\xFF\x00\x00\x00\x00\xFF\x00", 12);  // blue, green, red
+    return bytes + data;
+}
+
+TEST_F(X11RootChange, RowsThePictureLeavesOutAreShownAsTheBitmapHasThem) {
+    const std::string picture = home_.file("skipping.bmp");
+    FILE* file = std::fopen(picture.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string bytes = SkippingRunLengthBitmap();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    for (const auto& [tile, stretch] :
+         {std::pair{false, true}, std::pair{false, false}, std::pair{true, false}}) {
+        SCOPED_TRACE(tile ? "tiled" : stretch ? "stretched" : "centred");
+        BitmapGoneAtRefresh desktop("");
+        Change(picture, tile, stretch, desktop);
+        ASSERT_TRUE(desktop.shown);
+        const QImage changed = RootPixels();
+        ASSERT_TRUE(Show(QImage(), tile, stretch, paths::ConvertedBitmapPath()));
+        EXPECT_EQ(FirstDifference(changed, RootPixels()), "");
+        // (320 - 16) / 2 = 152, (240 - 12) / 2 = 114: the skipped rows are blue, not the black around.
+        if (!tile && !stretch) {
+            EXPECT_EQ(changed.pixel(160, 114 + 5), qRgb(0, 0, 255));
+        }
+    }
+}
+
+TEST_F(X11RootChange, ADamagedPictureLeavesTheRootAsItWas) {
+    ASSERT_TRUE(Show(Pattern(40, 30), false, true));
+    const QImage before = RootPixels();
+    const std::optional<Pixmap> background = PixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(background.has_value());
+
+    const std::string jpeg = home_.file("cut.jpg");
+    ASSERT_TRUE(Pattern(200, 150).save(QString::fromStdString(jpeg), "JPG"));
+    ASSERT_EQ(truncate(jpeg.c_str(), static_cast<off_t>(std::filesystem::file_size(jpeg) / 2)), 0);
+    for (const auto& [tile, stretch] :
+         {std::pair{false, true}, std::pair{false, false}, std::pair{true, false}}) {
+        BitmapGoneAtRefresh desktop(home_.file("kept.bmp"));
+        EXPECT_THROW(Change(jpeg, tile, stretch, desktop), EPictureError);
+        EXPECT_EQ(desktop.plainRefreshes, 0);
+        EXPECT_FALSE(desktop.shown);
+        EXPECT_EQ(FirstDifference(RootPixels(), before), "");
+        EXPECT_EQ(PixmapProperty("_XROOTPMAP_ID"), background);
+        EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), background);
+        EXPECT_TRUE(Exists(*background));
+    }
 }
 
 }  // namespace

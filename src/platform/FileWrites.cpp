@@ -1,0 +1,26 @@
+#include "platform/FileWrites.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace drivane {
+
+bool WriteAllAt(int fd, const void* data, std::size_t length, uint64_t offset) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (length > 0) {
+        const ssize_t done = pwrite(fd, bytes, length, static_cast<off_t>(offset));
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
+        offset += static_cast<uint64_t>(done);
+    }
+    return true;
+}
+
+}  // namespace drivane
