@@ -24,6 +24,13 @@ public:
     using Exception::Exception;
 };
 
+// The desktop wallpaper values cannot be stored: "Failed to create key <key>" or "Failed to set data for
+// '<value name>'", the wording users of the desktop settings know.
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // An operation the window system refuses, such as showing a visible window modally.
 class EInvalidOperation : public Exception {
 public:

@@ -23,15 +23,15 @@ enum class Field {
     Minute,     // m mm
     Second,     // s ss
     Fraction,   // z (no trailing zeros) zzz
-    AmPm,       // AP A (upper case) ap a (lower case)
+    AmPm,       // AP A (upper case) ap a (lower case) Ap aP (as the settings spell it)
     Zone,       // t...: the settings hold wall-clock time, so a zone is neither written nor read
 };
 
 struct Token {
     Field field = Field::Literal;
     int width = 1;
-    QChar literal;  // Field::Literal only
-    bool upper = false;
+    QChar literal;                                                   // Field::Literal only
+    enum class Case { Upper, Lower, AsIs } letterCase = Case::AsIs;  // Field::AmPm only
     bool quoted = false;
     qsizetype begin = 0, end = 0;  // where the token sits in the format text
 };
@@ -130,11 +130,18 @@ QList<Token> Tokenize(const QString& format) {
                 token.field = Field::Fraction;
                 break;
             case 'A':
-            case 'a':
-                take = (i + 1 < size && format.at(i + 1) == (c == u'A' ? u'P' : u'p')) ? 2 : 1;
+            case 'a': {
+                const QChar next = i + 1 < size ? format.at(i + 1) : QChar();
+                take = (next == u'P' || next == u'p') ? 2 : 1;
                 token.field = Field::AmPm;
-                token.upper = c == u'A';
+                // As in Qt: AP and A upper-case the marker, ap and a lower-case it, Ap and aP keep it.
+                const bool upper = c == u'A' && (take == 1 || next == u'P');
+                const bool lower = c == u'a' && (take == 1 || next == u'p');
+                token.letterCase = upper   ? Token::Case::Upper
+                                   : lower ? Token::Case::Lower
+                                           : Token::Case::AsIs;
                 break;
+            }
             case 't':
                 take = int(run);
                 token.field = Field::Zone;
@@ -229,7 +236,8 @@ QString Padded(int number, int width) {
     return QString::number(number).rightJustified(width, u'0');
 }
 
-QString Render(const QList<Token>& tokens, const DateTimeParts& parts, const QLocale& locale) {
+QString Render(const QList<Token>& tokens, const DateTimeParts& parts, const QLocale& locale,
+               const QString& amText, const QString& pmText) {
     const bool twelveHour = HasAmPm(tokens);
     const int base = CenturyBase();
     QString out;
@@ -285,8 +293,10 @@ QString Render(const QList<Token>& tokens, const DateTimeParts& parts, const QLo
                 break;
             }
             case Field::AmPm: {
-                const QString& marker = parts.hour < 12 ? locale.amText() : locale.pmText();
-                out += token.upper ? marker.toUpper() : marker.toLower();
+                const QString& marker = parts.hour < 12 ? amText : pmText;
+                out += token.letterCase == Token::Case::Upper   ? marker.toUpper()
+                       : token.letterCase == Token::Case::Lower ? marker.toLower()
+                                                                : marker;
                 break;
             }
             case Field::Zone:
@@ -306,7 +316,8 @@ struct Fields {
 
 class Reader {
 public:
-    Reader(const QString& text, const QLocale& locale) : text_(text), locale_(locale) {}
+    Reader(const QString& text, const QLocale& locale, const QString& amText, const QString& pmText)
+        : text_(text), locale_(locale), amText_(amText), pmText_(pmText) {}
 
     // Matches the tokens from the current position; the position is left after the last one.
     bool Match(const QList<Token>& tokens, Fields& fields) {
@@ -369,8 +380,8 @@ private:
             return TakeLongest(names).has_value();
         }
         if (token.field == Field::AmPm) {
-            fields.pm = TakeLongest(std::vector<std::pair<QString, bool>>{{locale_.amText(), false},
-                                                                          {locale_.pmText(), true},
+            fields.pm = TakeLongest(std::vector<std::pair<QString, bool>>{{amText_, false},
+                                                                          {pmText_, true},
                                                                           {QStringLiteral("AM"), false},
                                                                           {QStringLiteral("PM"), true}});
             return fields.pm.has_value();
@@ -483,6 +494,8 @@ private:
 
     const QString& text_;
     const QLocale& locale_;
+    const QString& amText_;
+    const QString& pmText_;
     qsizetype pos_ = 0;
 };
 
@@ -535,17 +548,22 @@ RegionalFormats::RegionalFormats(const QLocale& locale)
       amText_(locale.amText()),
       pmText_(locale.pmText()) {}
 
-RegionalFormats RegionalFormats::System() {
-    return RegionalFormats(QLocale::system());
-}
+RegionalFormats::RegionalFormats(const QLocale& names, const RegionalSettings& settings)
+    : locale_(names),
+      shortDateFormat_(settings.shortDateFormat),
+      longTimeFormat_(settings.longTimeFormat),
+      dateSeparator_(settings.dateSeparator),
+      timeSeparator_(settings.timeSeparator),
+      amText_(settings.amText),
+      pmText_(settings.pmText) {}
 
 std::string RegionalFormats::FormatDateTime(TDateTime value) const {
     const DateTimeParts parts = DecodeDateTime(value);
     // Digits are always ASCII, whatever digits the locale shows, so the file reads the same everywhere.
-    QString text = Render(Tokenize(shortDateFormat_), parts, locale_);
+    QString text = Render(Tokenize(shortDateFormat_), parts, locale_, amText_, pmText_);
     if (parts.hour != 0 || parts.minute != 0 || parts.second != 0) {
         text += u' ';
-        text += Render(Tokenize(longTimeFormat_), parts, locale_);
+        text += Render(Tokenize(longTimeFormat_), parts, locale_, amText_, pmText_);
     }
     return text.toStdString();
 }
@@ -566,7 +584,7 @@ bool RegionalFormats::TryParseDateTime(std::string_view text, TDateTime& value) 
     };
     for (const Attempt& attempt :
          {Attempt{both, true, true}, Attempt{date, true, false}, Attempt{time, false, true}}) {
-        Reader reader(input, locale_);
+        Reader reader(input, locale_, amText_, pmText_);
         Fields fields;
         if (!reader.Match(attempt.tokens, fields) || !reader.AtEnd()) {
             continue;

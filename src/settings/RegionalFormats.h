@@ -9,13 +9,27 @@
 
 namespace drivane {
 
+// The parts of the regional settings that a system gives: formats in Qt's letters (d M y h H m s AP).
+struct RegionalSettings {
+    QString shortDateFormat;
+    QString longTimeFormat;
+    QChar dateSeparator;
+    QChar timeSeparator;
+    QString amText;
+    QString pmText;
+};
+
 // The user's regional date and time settings, taken from a locale: the short date format, the long time
 // format (without a time-zone part), the date and time separators and the AM/PM markers. Formats use Qt's
-// letters (d M y h H m s AP).
+// letters (d M y h H m s AP; Ap writes the marker as the settings spell it).
 class RegionalFormats {
 public:
     explicit RegionalFormats(const QLocale& locale);
-    // From the system locale (LC_TIME and friends), read afresh on each call.
+    // Settings a system gives as they stand; day and month names come from `names`.
+    RegionalFormats(const QLocale& names, const RegionalSettings& settings);
+    // The user's settings, read afresh on each call: from the system locale (LC_TIME and friends) through
+    // Qt on Linux (RegionalFormatsQt.cpp), from the Windows user locale on Windows
+    // (RegionalFormatsWin32.cpp).
     static RegionalFormats System();
 
     const QString& ShortDateFormat() const { return shortDateFormat_; }

@@ -14,10 +14,12 @@ public:
     virtual void Play(TraySoundEvent event) = 0;
 };
 
-// The freedesktop theme sound names for the two events.
+// The system's names of the two events' sounds: freedesktop theme sound names on Linux, sound event
+// aliases on Windows.
 const char* TraySoundName(TraySoundEvent event);
 
-// libcanberra's theme sounds where Drivane was built with it, silence otherwise.
+// The system's event sounds, one file per system: libcanberra's theme sounds where Drivane was built with
+// it, silence otherwise (TraySoundCanberra.cpp); the system's sound events on Windows (TraySoundWin32.cpp).
 std::unique_ptr<TraySound> MakeDesktopTraySound();
 
 }  // namespace drivane

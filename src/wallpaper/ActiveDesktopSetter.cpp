@@ -6,10 +6,6 @@
 
 namespace drivane {
 
-ShellActiveDesktopFactory SystemShellActiveDesktop() {
-    return {};
-}
-
 ActiveDesktopSetter::ActiveDesktopSetter(ShellActiveDesktopFactory factory) : factory_(std::move(factory)) {}
 
 void ActiveDesktopSetter::ActiveDesktopSetWallpaper() {

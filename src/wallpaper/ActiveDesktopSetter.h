@@ -19,7 +19,8 @@ public:
 // Makes the shell object, or throws (such as "Class not registered") when it cannot be made.
 using ShellActiveDesktopFactory = std::function<std::unique_ptr<ShellActiveDesktop>()>;
 
-// How this system makes its shell object; empty where the system has no Active Desktop (Linux).
+// How this system makes its shell object (one file per system: NoActiveDesktop.cpp where there is none,
+// windows/WindowsActiveDesktop.cpp on Windows); empty where the system has no Active Desktop (Linux).
 ShellActiveDesktopFactory SystemShellActiveDesktop();
 
 // Hands the converted wallpaper to the shell when "Change Active Desktop image" is on. Each call reads the

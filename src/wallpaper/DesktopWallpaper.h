@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "wallpaper/convert/RowSink.h"
@@ -37,6 +38,32 @@ public:
     // After a refresh that no desktop took: "Cannot show the wallpaper on this desktop (...): ...", handed
     // out once per run. Empty when the last refresh was taken or the failure was reported already.
     virtual std::string TakeFailureReport() { return {}; }
+};
+
+// The failure of the last refresh until it is reported. Once reported, a run keeps quiet about refreshes
+// that fail: a timed change would otherwise repeat the report at every change.
+class RefreshFailure {
+public:
+    void Taken() { failure_.clear(); }
+    // `message` is made only when the failure will still be reported.
+    template <typename MakeMessage>
+    void Refused(MakeMessage&& message) {
+        if (!reported_) {
+            failure_ = message();
+        }
+    }
+    // The message, once; empty when the last refresh was taken or the failure was reported already.
+    std::string Take() {
+        if (failure_.empty()) {
+            return {};
+        }
+        reported_ = true;
+        return std::exchange(failure_, {});
+    }
+
+private:
+    std::string failure_;
+    bool reported_ = false;
 };
 
 // Ends a change that no desktop showed with the error report: called after the change's other steps, so

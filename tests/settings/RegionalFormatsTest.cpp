@@ -292,5 +292,33 @@ TEST(RegionalFormats, FormatsTheTimeLabel) {
     }
 }
 
+// Settings a system gives as they stand (the Windows locale): its own markers, its own separators, and
+// the marker's case as the format asks (Ap keeps the settings' spelling).
+TEST(RegionalFormats, UsesTheSettingsASystemGives) {
+    const TDateTime evening = At(2024, 12, 14, 20, 5, 7);
+    const struct {
+        const char16_t* longTime;
+        const char* text;
+    } cases[] = {
+        {u"h:mm:ss Ap", "14-12-2024 8:05:07 p.m."},
+        {u"h:mm:ss AP", "14-12-2024 8:05:07 P.M."},
+        {u"h:mm:ss ap", "14-12-2024 8:05:07 p.m."},
+        {u"Ap h:mm:ss", "14-12-2024 p.m. 8:05:07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const RegionalFormats formats(QLocale(QStringLiteral("en_US")),
+                                      {QStringLiteral("dd-MM-yyyy"), QString::fromUtf16(c.longTime), u'-',
+                                       u'.', QStringLiteral("a.m."), QStringLiteral("p.m.")});
+        EXPECT_EQ(formats.FormatDateTime(evening), c.text);
+        EXPECT_EQ(formats.DateSeparator(), u'-');
+        EXPECT_EQ(formats.TimeSeparator(), u'.');
+        EXPECT_EQ(formats.FormatTimeLabel(evening), QStringLiteral("14-12-24 - 08.05 PM"));
+        TDateTime read = 0;
+        ASSERT_TRUE(formats.TryParseDateTime(c.text, read));
+        EXPECT_EQ(DateTimeToMilliseconds(read), DateTimeToMilliseconds(evening));
+    }
+}
+
 }  // namespace
 }  // namespace drivane

@@ -122,13 +122,7 @@ public:
         return RefreshDesktopWallpaper();
     }
 
-    std::string TakeFailureReport() override {
-        if (failure_.empty()) {
-            return {};
-        }
-        reported_ = true;
-        return std::exchange(failure_, {});
-    }
+    std::string TakeFailureReport() override { return failure_.Take(); }
 
 private:
     bool Refresh(const SessionEnvironment& environment, const ChangeRows* gathered) {
@@ -152,9 +146,9 @@ private:
             }
         }
         if (taken) {
-            failure_.clear();
-        } else if (!reported_) {
-            failure_ = FailureMessage(choice, request.Refusals());
+            failure_.Taken();
+        } else {
+            failure_.Refused([&] { return FailureMessage(choice, request.Refusals()); });
         }
         return taken;
     }
@@ -163,10 +157,7 @@ private:
     static WallpaperStore Store() { return WallpaperStore(WallpaperStore::DefaultPath()); }
 
     std::vector<std::unique_ptr<DesktopBackend>> backends_ = MakeDesktopBackends();
-    // The message of the last refresh that no desktop took, until reported; once reported, a run keeps
-    // quiet about it: a timed change would otherwise repeat it at every change.
-    std::string failure_;
-    bool reported_ = false;
+    RefreshFailure failure_;
 };
 
 }  // namespace

@@ -7,13 +7,9 @@
 
 namespace drivane {
 
-// The wallpaper store cannot be created or written. Its messages keep the wording users of the desktop
-// settings know: "Failed to create key <store file>" when the store's folder cannot be made, and
-// "Failed to set data for '<value name>'" when the store exists but cannot be read back or replaced.
-class ERegistryException : public Exception {
-public:
-    using Exception::Exception;
-};
+// The store fails with ERegistryException (platform/Errors.h): "Failed to create key <store file>" when the
+// store's folder cannot be made, and "Failed to set data for '<value name>'" when the store exists but
+// cannot be read back or replaced.
 
 // The names under which the three desktop wallpaper values are stored.
 inline constexpr std::string_view kWallpaperValue = "Wallpaper";

@@ -1,0 +1,122 @@
+#include "wallpaper/windows/WindowsDesktopWallpaper.h"
+
+#include <utility>
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "wallpaper/windows/DesktopSettingsCalls.h"
+#include "wallpaper/windows/SystemErrorText.h"
+
+namespace drivane {
+
+LSTATUS DesktopSettingsCalls::CreateKey(HKEY parent, const std::wstring& name, HKEY* key) {
+    return RegCreateKeyExW(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                           key, nullptr);
+}
+
+LSTATUS DesktopSettingsCalls::SetStringValue(HKEY key, const std::wstring& name, const std::wstring& data) {
+    return RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+void DesktopSettingsCalls::CloseKey(HKEY key) {
+    RegCloseKey(key);
+}
+
+BOOL DesktopSettingsCalls::SystemParameters(UINT action, UINT uiParam, void* pvParam, UINT flags) {
+    return SystemParametersInfoW(action, uiParam, pvParam, flags);
+}
+
+namespace {
+
+// Closes a key on every way out of a write.
+class OpenKey {
+public:
+    OpenKey(DesktopSettingsCalls& calls, HKEY parent, const std::wstring& name) : calls_(calls) {
+        if (calls_.CreateKey(parent, name, &key_) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            throw ERegistryException("Failed to create key " + Utf8FromWide(name));
+        }
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+    ~OpenKey() { calls_.CloseKey(key_); }
+    HKEY Handle() const { return key_; }
+
+private:
+    DesktopSettingsCalls& calls_;
+    HKEY key_ = nullptr;
+};
+
+bool IsExistingFile(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+class WindowsDesktopWallpaper final : public DesktopWallpaper {
+public:
+    explicit WindowsDesktopWallpaper(std::shared_ptr<DesktopSettingsCalls> calls)
+        : calls_(std::move(calls)) {}
+
+    bool SetWallpaperFile(const std::string& path) override {
+        if (!IsExistingFile(path) || !paths::HasExtension(path, ".bmp")) {
+            return false;
+        }
+        Write(L"Wallpaper", WideFromUtf8(path));
+        return true;
+    }
+
+    void SetWallpaperTile(bool tile) override { Write(L"TileWallpaper", tile ? L"1" : L"0"); }
+
+    void SetWallpaperStretch(bool stretch) override { Write(L"WallpaperStyle", stretch ? L"2" : L"0"); }
+
+    bool RefreshDesktopWallpaper() override {
+        // No file name: the shell reads the three values as they stand in the registry. Without
+        // SPIF_UPDATEINIFILE the values are not written again; SPIF_SENDWININICHANGE tells every
+        // top-level window that the wallpaper changed.
+        const bool taken =
+            calls_->SystemParameters(SPI_SETDESKWALLPAPER, 0, nullptr, SPIF_SENDWININICHANGE) != FALSE;
+        const DWORD error = GetLastError();
+        if (taken) {
+            failure_.Taken();
+        } else {
+            failure_.Refused([error] {
+                std::string reason = SystemErrorText(error);
+                if (reason.empty()) {
+                    reason = "the system did not take the picture";
+                }
+                return "Cannot show the wallpaper on this desktop (Windows): " + reason;
+            });
+        }
+        return taken;
+    }
+
+    std::string TakeFailureReport() override { return failure_.Take(); }
+
+private:
+    // Each write opens HKEY_CURRENT_USER\Control Panel\desktop (creating what is missing), sets one value
+    // and closes both keys again. Registry key names ignore case, so "desktop" is the user's existing
+    // "Desktop" key.
+    void Write(const std::wstring& name, const std::wstring& data) {
+        const OpenKey controlPanel(*calls_, HKEY_CURRENT_USER, L"Control Panel");
+        const OpenKey desktop(*calls_, controlPanel.Handle(), L"desktop");
+        if (calls_->SetStringValue(desktop.Handle(), name, data) != ERROR_SUCCESS) {
+            throw ERegistryException("Failed to set data for '" + Utf8FromWide(name) + "'");
+        }
+    }
+
+    std::shared_ptr<DesktopSettingsCalls> calls_;
+    RefreshFailure failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopWallpaper> MakeWindowsDesktopWallpaper() {
+    return MakeWindowsDesktopWallpaper(std::make_shared<DesktopSettingsCalls>());
+}
+
+std::unique_ptr<DesktopWallpaper> MakeWindowsDesktopWallpaper(std::shared_ptr<DesktopSettingsCalls> calls) {
+    return std::make_unique<WindowsDesktopWallpaper>(std::move(calls));
+}
+
+}  // namespace drivane
