@@ -10,7 +10,9 @@
 namespace drivane::test {
 
 namespace {
-const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
+// The XDG folders on Linux, the application data folders on Windows.
+const char* const kVariables[] = {"HOME",    "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME", "APPDATA", "LOCALAPPDATA"};
 }
 
 TempHome::TempHome() {
@@ -22,6 +24,8 @@ TempHome::TempHome() {
     qputenv("XDG_CONFIG_HOME", home + "/.config");
     qputenv("XDG_DATA_HOME", home + "/.local/share");
     qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("APPDATA", home + "/AppData/Roaming");
+    qputenv("LOCALAPPDATA", home + "/AppData/Local");
 }
 
 TempHome::~TempHome() {
