@@ -39,7 +39,7 @@ start_wine() {
   exec 9>"$WINEPREFIX.lock"
   flock 9
   # Stays 30 s after its last program; exits at once when this prefix's server already runs.
-  detached wineserver -p30
+  detached wineserver -p30 || true
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     detached wine wineboot --init
   fi

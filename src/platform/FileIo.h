@@ -34,9 +34,9 @@ struct FileStatus {
 std::optional<FileStatus> StatusOfPath(const std::string& path, bool* missing = nullptr);
 std::optional<FileStatus> StatusOf(int fd);
 
-// Opens for reading without blocking on a named pipe; on Windows shared with writers and with the
-// replacement of the file, so a reader never makes Drivane's own atomic replacement fail. A folder opens
-// too (StatusOf tells). -1 on failure.
+// Opens for reading without blocking on a named pipe; on Windows shared with writers and deleters (but an
+// open file still cannot be replaced there, so readers hold it only while they read). A folder opens too
+// (StatusOf tells). -1 on failure.
 int OpenForReading(const std::string& path);
 // Creates the file, or empties an existing one, for writing. -1 on failure.
 int CreateForWriting(const std::string& path);

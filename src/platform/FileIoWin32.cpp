@@ -31,20 +31,15 @@ std::optional<FileStatus> StatusOfHandle(HANDLE handle) {
         errno = wide::ErrnoFromWin32(GetLastError());
         return std::nullopt;
     }
+    // One query: the settings file's status is taken at every read. Paths that CreateFileW opens are folders
+    // or files (named pipes and devices have their own namespaces, which Drivane's paths never name).
     FileStatus status;
     const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    status.type = folder ? FileType::Directory
-                  : GetFileType(handle) == FILE_TYPE_DISK ? FileType::Regular
-                                                          : FileType::Other;
+    status.type = folder ? FileType::Directory : FileType::Regular;
     status.identity = {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     status.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     status.modified = Ticks(info.ftLastWriteTime);
-    // The change time (metadata included) is only in the basic information; last write time stands in for it
-    // where the file system does not keep one.
-    FILE_BASIC_INFO basic{};
-    status.changed = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
-                         ? basic.ChangeTime.QuadPart
-                         : status.modified;
+    status.changed = status.modified;  // no change time in this query; the file index shows replacements
     return status;
 }
 
@@ -95,7 +90,8 @@ std::optional<FileStatus> StatusOf(int fd) {
 }
 
 int OpenForReading(const std::string& path) {
-    // FILE_SHARE_DELETE: a reader must not make the replacement of the file (MoveFileExW) fail.
+    // Full sharing, as other programs expect of a reader. Even so, Windows refuses to move a file over one
+    // that is open: a replacement waits for the reader to finish (AtomicFileWin32.cpp).
     return AsDescriptor(CreateFileW(wide::Widen(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr),

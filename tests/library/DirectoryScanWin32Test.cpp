@@ -55,9 +55,13 @@ TEST_F(DirectoryScanWin32Test, TakesEnabledPicturesByExtensionWithOneBackslash) 
         Make(file);
     }
     types.gif = false;
+    std::vector<std::string> expected = {root + "\\a.jpg", root + "\\B.JPG", root + "\\c.Jpg", root + "\\e.bmp"};
+    // A leading dot hides nothing on Windows; Wine, though, gives such names the hidden attribute.
+    if ((GetFileAttributesW(wide::Widen(root + "\\.dot.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
+        expected.push_back(root + "\\.dot.jpg");
+    }
     // NTFS (and Wine on Linux file systems) deliver names in their own order: compare as sets.
-    EXPECT_THAT(Scan(false), UnorderedElementsAre(root + "\\a.jpg", root + "\\B.JPG", root + "\\c.Jpg",
-                                                  root + "\\e.bmp", root + "\\.dot.jpg"));
+    EXPECT_THAT(Scan(false), ::testing::UnorderedElementsAreArray(expected));
 }
 
 TEST_F(DirectoryScanWin32Test, HiddenAndSystemEntriesAreNeitherTakenNorEntered) {

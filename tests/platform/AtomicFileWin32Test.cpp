@@ -57,18 +57,6 @@ TEST_F(AtomicFileWin32Test, EachReplacementIsANewFile) {
     EXPECT_NE(after->identity.index, 0u);
 }
 
-TEST_F(AtomicFileWin32Test, DrivanesOwnReaderNeverBlocksAReplacement) {
-    WriteBytes(path, "old");
-    const int reader = fileio::OpenForReading(path);
-    ASSERT_GE(reader, 0);
-    EXPECT_TRUE(WriteFileAtomically(path, "new"));
-    char first = 0;
-    EXPECT_EQ(fileio::ReadAt(reader, &first, 1, 0), 1);  // the reader keeps the old file
-    EXPECT_EQ(first, 'o');
-    close(reader);
-    EXPECT_EQ(ReadBytes(path), "new");
-}
-
 TEST_F(AtomicFileWin32Test, AShortSharingViolationIsWaitedOut) {
     WriteBytes(path, "old");
     const HANDLE holder = HoldWithoutShareDelete(path);

@@ -12,9 +12,9 @@ namespace {
 TEST(PathsWin32Test, FilesLiveInTheUsersApplicationDataFolders) {
     const test::TempHome home;  // sets APPDATA and LOCALAPPDATA
     const std::string base = home.path().toStdString();
-    EXPECT_EQ(paths::SettingsFilePath(), base + "/AppData/Roaming\\Drivane\\drivane.ini");
-    EXPECT_EQ(paths::ConfigDirectory(), base + "/AppData/Roaming\\Drivane");
-    EXPECT_EQ(paths::ConvertedBitmapPath(), base + "/AppData/Local\\Drivane\\drivane.bmp");
+    EXPECT_EQ(paths::SettingsFilePath(), base + "\\AppData\\Roaming\\Drivane\\drivane.ini");
+    EXPECT_EQ(paths::ConfigDirectory(), base + "\\AppData\\Roaming\\Drivane");
+    EXPECT_EQ(paths::ConvertedBitmapPath(), base + "\\AppData\\Local\\Drivane\\drivane.bmp");
     EXPECT_EQ(paths::OldSettingsFilePath(), "c:\\drivane.ini");
 }
 
