@@ -10,8 +10,8 @@
 #include "ui/TAboutBox.h"
 #include "ui/TForm1.h"
 #include "wallpaper/ActiveDesktopSetter.h"
-#include "wallpaper/desktop/LeftoverFiles.h"
 #include "wallpaper/desktop/DesktopWallpaperFactory.h"
+#include "wallpaper/desktop/LeftoverFiles.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -163,7 +163,8 @@ private:
             }
             const std::size_t length = std::strlen(entry->d_name);
             const PictureKind kind = KindOf(std::string_view(entry->d_name, length));
-            const bool wanted = Enabled(kind, target_) && !pathBreaks && !HasLineBreak(std::string_view(entry->d_name, length));
+            const bool wanted = Enabled(kind, target_) && !pathBreaks &&
+                                !HasLineBreak(std::string_view(entry->d_name, length));
             if (!wanted && !recurse_) {
                 continue;
             }

@@ -89,8 +89,9 @@ private:
         }
         WIN32_FIND_DATAW found{};
         // FindExInfoBasic leaves out the short 8.3 names, which the scan never uses.
-        const HANDLE find = FindFirstFileExW(wide::Widen(listing.path + "\\*").c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        const HANDLE find =
+            FindFirstFileExW(wide::Widen(listing.path + "\\*").c_str(), FindExInfoBasic, &found,
+                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find == INVALID_HANDLE_VALUE) {
             return false;
         }

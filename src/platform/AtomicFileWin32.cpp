@@ -89,7 +89,8 @@ std::wstring RandomSuffix() {
     static std::random_device source;
     std::wstring suffix;
     for (std::size_t i = 0; i < temporary_names::kRandomLength; ++i) {
-        suffix += static_cast<wchar_t>(temporary_names::kNameAlphabet[source() % temporary_names::kNameAlphabet.size()]);
+        suffix += static_cast<wchar_t>(
+            temporary_names::kNameAlphabet[source() % temporary_names::kNameAlphabet.size()]);
     }
     return suffix;
 }
@@ -130,8 +131,8 @@ std::optional<TemporaryFile> CreateTemporary(const std::wstring& folder, const s
 // Marks the open temporary file for deletion; it goes when its handle closes.
 void Discard(TemporaryFile& file) {
     FILE_DISPOSITION_INFO remove{TRUE};
-    SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), FileDispositionInfo, &remove,
-                               sizeof remove);
+    SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd)), FileDispositionInfo,
+                               &remove, sizeof remove);
     _close(file.fd);
     file.fd = -1;
 }
@@ -148,7 +149,8 @@ bool MoveOver(const std::wstring& from, const std::wstring& to, bool writeThroug
             return true;
         }
         const DWORD error = GetLastError();
-        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) ||
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+             error != ERROR_LOCK_VIOLATION) ||
             attempt == kAttempts) {
             return false;
         }

@@ -61,9 +61,9 @@ int AsDescriptor(HANDLE handle, int flags) {
 std::optional<FileStatus> StatusOfPath(const std::string& path, bool* missing) {
     // No access rights asked: the status of a file that another program holds locked can still be had.
     // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open folders.
-    const HANDLE handle = CreateFileW(wide::Widen(path).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide::Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (missing != nullptr) {
@@ -93,8 +93,8 @@ int OpenForReading(const std::string& path) {
     // Full sharing, as other programs expect of a reader. Even so, Windows refuses to move a file over one
     // that is open: a replacement waits for the reader to finish (AtomicFileWin32.cpp).
     return AsDescriptor(CreateFileW(wide::Widen(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
                         _O_RDONLY);
 }
 

@@ -7,7 +7,8 @@
 // followed by six characters of kNameAlphabet, the form mkstemp(3) makes. Stale ones are recognised by it.
 namespace drivane::temporary_names {
 
-inline constexpr std::string_view kNameAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+inline constexpr std::string_view kNameAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 inline constexpr std::size_t kRandomLength = 6;
 
 inline std::string Prefix(const std::string& name) {

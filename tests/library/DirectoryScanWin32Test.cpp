@@ -50,12 +50,13 @@ protected:
 };
 
 TEST_F(DirectoryScanWin32Test, TakesEnabledPicturesByExtensionWithOneBackslash) {
-    for (const char* file : {"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.bmp", "f.gif", "g.png", "h.b.gif", "noext",
-                             ".dot.jpg", "photo.bmp.txt", "sub\\one.jpg"}) {
+    for (const char* file : {"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.bmp", "f.gif", "g.png", "h.b.gif",
+                             "noext", ".dot.jpg", "photo.bmp.txt", "sub\\one.jpg"}) {
         Make(file);
     }
     types.gif = false;
-    std::vector<std::string> expected = {root + "\\a.jpg", root + "\\B.JPG", root + "\\c.Jpg", root + "\\e.bmp"};
+    std::vector<std::string> expected = {root + "\\a.jpg", root + "\\B.JPG", root + "\\c.Jpg",
+                                         root + "\\e.bmp"};
     // A leading dot hides nothing on Windows; Wine, though, gives such names the hidden attribute.
     if ((GetFileAttributesW(wide::Widen(root + "\\.dot.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
         expected.push_back(root + "\\.dot.jpg");
@@ -65,9 +66,9 @@ TEST_F(DirectoryScanWin32Test, TakesEnabledPicturesByExtensionWithOneBackslash) 
 }
 
 TEST_F(DirectoryScanWin32Test, HiddenAndSystemEntriesAreNeitherTakenNorEntered) {
-    for (const char* file : {"plain.jpg", "hidden.jpg", "system.jpg", "readonly.jpg", "archived.jpg",
-                             "HiddenDir\\inside.jpg", "SystemDir\\inside.jpg", "Open\\inside.jpg",
-                             "Open\\Hidden\\deep.jpg"}) {
+    for (const char* file :
+         {"plain.jpg", "hidden.jpg", "system.jpg", "readonly.jpg", "archived.jpg", "HiddenDir\\inside.jpg",
+          "SystemDir\\inside.jpg", "Open\\inside.jpg", "Open\\Hidden\\deep.jpg"}) {
         Make(file);
     }
     SetAttributes(root + "\\hidden.jpg", FILE_ATTRIBUTE_HIDDEN);
@@ -118,11 +119,13 @@ TEST_F(DirectoryScanWin32Test, LinksToFoldersAreFollowedOnceEach) {
     Make("a.jpg");
     Make("sub\\b.jpg");
     const auto link = [](const std::string& at, const std::string& to) {
-        return CreateSymbolicLinkW(wide::Widen(at).c_str(), wide::Widen(to).c_str(),
-                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+        return CreateSymbolicLinkW(
+            wide::Widen(at).c_str(), wide::Widen(to).c_str(),
+            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     };
     if (!link(root + "\\sub\\up", root)) {
-        GTEST_SKIP() << "this system does not let the user make directory links (error " << GetLastError() << ")";
+        GTEST_SKIP() << "this system does not let the user make directory links (error " << GetLastError()
+                     << ")";
     }
     ASSERT_TRUE(link(root + "\\again", root + "\\sub"));
     const std::vector<std::string> found = Scan(true);

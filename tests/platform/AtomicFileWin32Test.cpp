@@ -99,7 +99,8 @@ TEST_F(AtomicFileWin32Test, AReadOnlyFileOrAFolderIsNotReplaced) {
 
 TEST_F(AtomicFileWin32Test, AFailedWriteRemovesItsTemporary) {
     WriteBytes(path, "old");
-    EXPECT_FALSE(ReplaceFileAtomically(path, [](int) { return false; }, Durability::Flushed));
+    EXPECT_FALSE(ReplaceFileAtomically(
+        path, [](int) { return false; }, Durability::Flushed));
     EXPECT_THROW(ReplaceFileAtomically(
                      path, [](int) -> bool { throw std::runtime_error("stop"); }, Durability::WrittenBack),
                  std::runtime_error);

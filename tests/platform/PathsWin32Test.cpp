@@ -32,7 +32,8 @@ TEST(PathsWin32Test, DriveRootsKeepTheirSeparator) {
     const struct {
         const char* path;
         bool root;
-    } cases[] = {{"C:\\", true}, {"d:/", true}, {"\\", true}, {"C:", false}, {"C:\\Pics", false}, {"", false}};
+    } cases[] = {{"C:\\", true}, {"d:/", true},       {"\\", true},
+                 {"C:", false},  {"C:\\Pics", false}, {"", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(paths::IsRoot(c.path), c.root) << c.path;
     }
@@ -55,7 +56,8 @@ TEST(PathsWin32Test, DirectoryExistsTakesBothSeparators) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     test::WriteBytes(home.file("Pics/a.bmp"), "x");
     EXPECT_TRUE(paths::DirectoryExists(folder));
-    EXPECT_TRUE(paths::DirectoryExists(QDir::toNativeSeparators(QString::fromStdString(folder)).toStdString()));
+    EXPECT_TRUE(
+        paths::DirectoryExists(QDir::toNativeSeparators(QString::fromStdString(folder)).toStdString()));
     EXPECT_FALSE(paths::DirectoryExists(home.file("Pics/a.bmp")));
     EXPECT_FALSE(paths::DirectoryExists(home.file("missing")));
 }

@@ -27,7 +27,9 @@ protected:
     const std::string folder = home.file(".config/drivane");
     const std::string path = folder + "/drivane.ini";
 
-    auto WriteError() const { return ::testing::ThrowsMessage<EIniFileException>(::testing::StrEq("Unable to write to " + path)); }
+    auto WriteError() const {
+        return ::testing::ThrowsMessage<EIniFileException>(::testing::StrEq("Unable to write to " + path));
+    }
 };
 
 }  // namespace drivane

@@ -10,7 +10,8 @@
 #include "settings/IniFile.h"
 #include "settings/IniFileFixture.h"
 
-// The settings file's failures that only Linux can stage: a file size limit, a read-only folder, a named pipe.
+// The settings file's failures that only Linux can stage: a file size limit, a read-only folder, a named
+// pipe.
 namespace drivane {
 namespace {
 

@@ -147,7 +147,9 @@ TEST_F(IniFileTest, ReadIntegerAndReadBool) {
     IniFile ini(path);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const std::string key = "K" + std::to_string(i);
+        // Appended rather than "K" + to_string: GCC 12's -Wstringop-overflow false alarm at -O3.
+        std::string key = "K";
+        key += std::to_string(i);
         EXPECT_EQ(ini.ReadInteger("DRIVANE", key, c.def), c.integer) << '"' << c.text << '"';
         EXPECT_EQ(ini.ReadBool("DRIVANE", key, c.defBool), c.boolean) << '"' << c.text << '"';
     }

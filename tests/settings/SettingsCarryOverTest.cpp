@@ -26,7 +26,8 @@ TEST_F(SettingsCarryOverTest, AFirstStartCopiesTheOldFileAndLeavesItInPlace) {
     EXPECT_TRUE(CarryOverOldSettings(old, current));
     EXPECT_EQ(ReadBytes(current), settings);  // byte for byte: line ends and backslashes stay
     EXPECT_EQ(ReadBytes(old), settings);
-    EXPECT_EQ(test::EntryNames(home.file("AppData/Roaming/Drivane")), std::vector<std::string>{"drivane.ini"});
+    EXPECT_EQ(test::EntryNames(home.file("AppData/Roaming/Drivane")),
+              std::vector<std::string>{"drivane.ini"});
 }
 
 TEST_F(SettingsCarryOverTest, SettingsAtTheNewPlaceWin) {

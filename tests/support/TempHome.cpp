@@ -11,9 +11,9 @@ namespace drivane::test {
 
 namespace {
 // The XDG folders on Linux, the application data folders on Windows.
-const char* const kVariables[] = {"HOME",    "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-                                  "XDG_CACHE_HOME", "APPDATA", "LOCALAPPDATA"};
-}
+const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME", "APPDATA",         "LOCALAPPDATA"};
+}  // namespace
 
 TempHome::TempHome() {
     for (const char* name : kVariables) {

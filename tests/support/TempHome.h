@@ -22,7 +22,8 @@ public:
 
     // In the system's own form: "\" separates names on Windows.
     QString path() const { return QDir::toNativeSeparators(dir_.path()); }
-    // <path>/<relative> ("/" in `relative` becomes the system's separator), as a byte path for the file layer.
+    // <path>/<relative> ("/" in `relative` becomes the system's separator), as a byte path for the file
+    // layer.
     std::string file(const std::string& relative) const;
 
 private:
