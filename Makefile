@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test bench test-desktops fuzz
+.PHONY: run test bench test-desktops fuzz windows test-windows
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -9,7 +9,8 @@ run:
 	scripts/run.sh
 
 # One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test (the real desktops one at a
-# time: each starts a whole desktop); then a few seconds of each fuzz target.
+# time: each starts a whole desktop); then a few seconds of each fuzz target; then the Windows build's tests
+# under Wine.
 test:
 	@scripts/ensure-deps.sh test
 	cmake --preset asan
@@ -19,6 +20,25 @@ test:
 	ctest --preset asan -L desktops
 	@scripts/skipped-summary.sh build/asan
 	scripts/fuzz.sh 5
+	$(MAKE) test-windows
+
+# The Windows build (MinGW-w64, static Qt from scripts/windows-deps.sh's cache) and its tests under Wine.
+test-windows:
+	@scripts/ensure-deps.sh windows
+	scripts/windows-deps.sh
+	cmake --preset mingw
+	cmake --build --preset mingw -j 2
+	ctest --preset mingw -j 2
+
+# Not one of the two set-up commands: a self-contained drivane.exe for Windows (no DLLs beside it), stripped,
+# at build/drivane.exe.
+windows:
+	@scripts/ensure-deps.sh windows
+	scripts/windows-deps.sh
+	cmake --preset mingw
+	cmake --build --preset mingw -j 2 --target drivane
+	x86_64-w64-mingw32-strip -o build/drivane.exe build/mingw/src/drivane.exe
+	@ls -l build/drivane.exe
 
 # Only the desktop backends and the program against the real desktops (part of make test).
 test-desktops:

@@ -7,6 +7,9 @@
 #                           pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim, KDE's plasmashell: about
 #                           300 MB)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
+#   ensure-deps.sh windows  what the Windows cross build and its tests under Wine need (make windows; make test
+#                           installs it too): MinGW-w64, Wine, and the tools scripts/windows-deps.sh uses to
+#                           unpack or build Qt and to build libjpeg-turbo and giflib from Debian's sources
 set -euo pipefail
 
 packages=(
@@ -25,8 +28,13 @@ test_packages=(
   dbus-daemon xfconf libxfconf-0-3 xfdesktop4 pcmanfm-qt pcmanfm sway swaybg grim util-linux
   plasma-workspace plasma-desktop
 )
+windows_packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine
+  zstd dpkg-dev qt6-base-dev-tools googletest
+)
 case "${1:-}" in
-  test) packages+=("${test_packages[@]}") ;;
+  test) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  windows) packages+=("${windows_packages[@]}") ;;
   bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time strace) ;;
 esac
 

@@ -4,14 +4,18 @@
 #include "app/Application.h"
 #include "app/Version.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "settings/SettingsCarryOver.h"
 #include "ui/Pictures.h"
 #include "ui/TAboutBox.h"
 #include "ui/TForm1.h"
 #include "wallpaper/ActiveDesktopSetter.h"
+#include "wallpaper/ComApartment.h"
+#include "wallpaper/desktop/DesktopWallpaperFactory.h"
 #include "wallpaper/desktop/LeftoverFiles.h"
-#include "wallpaper/desktop/LinuxDesktopWallpaper.h"
 
 int main(int argc, char** argv) {
+    const drivane::ComApartment apartment;  // before anything of Qt's, as the shell objects ask
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drivane"));
     QApplication::setApplicationVersion(QStringLiteral(DRIVANE_VERSION));
@@ -22,8 +26,9 @@ int main(int argc, char** argv) {
     drivane::Application().SetTitle(QStringLiteral("Drivane"));
 
     drivane::RemoveLeftoverFiles();
+    drivane::CarryOverOldSettings(drivane::paths::OldSettingsFilePath(), drivane::paths::SettingsFilePath());
     drivane::SystemClock clock;
-    const std::unique_ptr<drivane::DesktopWallpaper> desktop = drivane::MakeLinuxDesktopWallpaper();
+    const std::unique_ptr<drivane::DesktopWallpaper> desktop = drivane::MakeDesktopWallpaper();
     drivane::ActiveDesktopSetter activeDesktop;
     drivane::TForm1 form({clock, *desktop, activeDesktop});
     QObject::connect(&form, &drivane::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -10,53 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AsciiCase.h"
+#include "library/ScanRules.h"
 #include "platform/Paths.h"
 
 namespace drivane {
 
 namespace {
 
-enum class PictureKind { None, Bmp, Jpg, Gif };
-
-PictureKind KindOf(const char* name, std::size_t length) {
-    const char* dot = static_cast<const char*>(memrchr(name, '.', length));
-    if (dot == nullptr || name + length - dot != 4) {
-        return PictureKind::None;
-    }
-    const char ext[3] = {AsciiUpper(dot[1]), AsciiUpper(dot[2]), AsciiUpper(dot[3])};
-    if (std::memcmp(ext, "BMP", 3) == 0) {
-        return PictureKind::Bmp;
-    }
-    if (std::memcmp(ext, "JPG", 3) == 0) {
-        return PictureKind::Jpg;
-    }
-    if (std::memcmp(ext, "GIF", 3) == 0) {
-        return PictureKind::Gif;
-    }
-    return PictureKind::None;
-}
-
-bool Enabled(PictureKind kind, const ScanTarget& target) {
-    switch (kind) {
-        case PictureKind::Bmp:
-            return target.IsBmpEnabled();
-        case PictureKind::Jpg:
-            return target.IsJpgEnabled();
-        case PictureKind::Gif:
-            return target.IsGifEnabled();
-        case PictureKind::None:
-            break;
-    }
-    return false;
-}
-
-bool HasLineBreak(const char* text, std::size_t length) {
-    return std::memchr(text, '\n', length) != nullptr || std::memchr(text, '\r', length) != nullptr;
-}
-
-// How often the walk lets the window breathe, in directory entries.
-constexpr int kEntriesPerBreath = 512;
+using scan_rules::Enabled;
+using scan_rules::HasLineBreak;
+using scan_rules::kEntriesPerBreath;
+using scan_rules::KindOf;
+using scan_rules::PictureKind;
 
 // Folders open at once below the top of the walk: enough to list a folder's subfolders without opening
 // the chain down to it again, and few enough for any open-file limit.
@@ -186,7 +151,7 @@ private:
         }
         listing.pathLength = path.size();
         // A name with a line break cannot be stored in the settings file, and nor can anything below it.
-        const bool pathBreaks = HasLineBreak(path.data(), path.size());
+        const bool pathBreaks = HasLineBreak(path);
         while (const dirent* entry = readdir(dir)) {
             if (++entriesRead_ % kEntriesPerBreath == 0 && !target_.KeepGoing()) {
                 stopped_ = true;
@@ -197,8 +162,9 @@ private:
                 continue;
             }
             const std::size_t length = std::strlen(entry->d_name);
-            const PictureKind kind = KindOf(entry->d_name, length);
-            const bool wanted = Enabled(kind, target_) && !pathBreaks && !HasLineBreak(entry->d_name, length);
+            const PictureKind kind = KindOf(std::string_view(entry->d_name, length));
+            const bool wanted = Enabled(kind, target_) && !pathBreaks &&
+                                !HasLineBreak(std::string_view(entry->d_name, length));
             if (!wanted && !recurse_) {
                 continue;
             }

@@ -18,9 +18,10 @@ public:
 
 // Collects the pictures of the enabled types in `directory` (a path without a trailing separator; "" is the
 // root), and with `recurse` in its subdirectories at any depth, depth first in the order the file system
-// delivers entries. Hidden entries (names starting with ".") are neither taken nor entered. A picture is a
-// regular file (after following links) whose name ends in .bmp, .jpg or .gif, ASCII case ignored, and whose
-// path holds no line break (the settings file could not record it). Links to directories are followed, but
+// delivers entries. Hidden entries are neither taken nor entered: names starting with "." on Linux, entries
+// with the hidden or system attribute on Windows. A picture is a regular file (after following links) whose
+// name ends in .bmp, .jpg or .gif, ASCII case ignored, and whose path holds no line break (the settings file
+// could not record it). Links to directories are followed, but
 // each directory is entered once per scan, however many links lead to it, so loops and graphs of links end
 // soon. A directory that cannot be opened contributes nothing, silently.
 void ScanDirectory(const std::string& directory, bool recurse, ScanTarget& target);

@@ -18,6 +18,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileWrites.h"
+#include "platform/TemporaryNames.h"
 
 namespace drivane {
 
@@ -116,20 +117,12 @@ void SyncFolder(int folder) {
     }
 }
 
-// Temporary names are ".<target name>." followed by six characters of this alphabet, the form mkstemp(3)
-// makes; RemoveStaleTemporaries recognises Drivane's temporaries by it.
-constexpr std::string_view kNameAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t kRandomLength = 6;
+using temporary_names::IsTemporaryName;
+using temporary_names::kNameAlphabet;
+using temporary_names::kRandomLength;
 
 std::string TemporaryPrefix(const std::string& name) {
-    return "." + name + ".";
-}
-
-bool IsTemporaryName(std::string_view candidate, const std::string& prefix) {
-    if (candidate.size() != prefix.size() + kRandomLength || !candidate.starts_with(prefix)) {
-        return false;
-    }
-    return candidate.substr(prefix.size()).find_first_not_of(kNameAlphabet) == std::string_view::npos;
+    return temporary_names::Prefix(name);
 }
 
 std::string RandomSuffix() {
@@ -314,7 +307,8 @@ int RemoveStaleTemporaries(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     return ReplaceFileAtomically(
-        path, [contents](int fd) { return WriteAllAt(fd, contents.data(), contents.size(), 0); }, Durability::Flushed);
+        path, [contents](int fd) { return WriteAllAt(fd, contents.data(), contents.size(), 0); },
+        Durability::Flushed);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

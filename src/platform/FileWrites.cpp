@@ -1,15 +1,15 @@
 #include "platform/FileWrites.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "platform/FileIo.h"
 
 namespace drivane {
 
 bool WriteAllAt(int fd, const void* data, std::size_t length, uint64_t offset) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (length > 0) {
-        const ssize_t done = pwrite(fd, bytes, length, static_cast<off_t>(offset));
+        const std::ptrdiff_t done = fileio::WriteAt(fd, bytes, length, offset);
         if (done < 0) {
             if (errno == EINTR) {
                 continue;

@@ -6,18 +6,29 @@
 // The one place for Drivane's path rules: where its files live and how directory paths are written.
 namespace drivane::paths {
 
-// The separator between a directory and a name.
+// The separator Drivane writes between a directory and a name, and every character the system reads as one
+// (Windows takes "/" as well).
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+inline constexpr std::string_view kSeparators = "\\/";
+#else
 inline constexpr char kSeparator = '/';
+inline constexpr std::string_view kSeparators = "/";
+#endif
 
-// $XDG_CONFIG_HOME/drivane/drivane.ini (XDG_CONFIG_HOME defaults to ~/.config; a relative value is
-// ignored, as the XDG base directory rules ask).
+// Linux: $XDG_CONFIG_HOME/drivane/drivane.ini (XDG_CONFIG_HOME defaults to ~/.config; a relative value is
+// ignored, as the XDG base directory rules ask). Windows: %APPDATA%\Drivane\drivane.ini.
 std::string SettingsFilePath();
-// $XDG_DATA_HOME/drivane/drivane.bmp (XDG_DATA_HOME defaults to ~/.local/share): the converted wallpaper.
+// Linux: $XDG_DATA_HOME/drivane/drivane.bmp (XDG_DATA_HOME defaults to ~/.local/share). Windows:
+// %LOCALAPPDATA%\Drivane\drivane.bmp. The converted wallpaper.
 std::string ConvertedBitmapPath();
-// $XDG_CONFIG_HOME/drivane: the folder for Drivane's small per-user files.
+// The folder of SettingsFilePath, for Drivane's small per-user files.
 std::string ConfigDirectory();
+// Where older versions of Drivane kept their settings, whose contents a first start carries over: the root of
+// drive C on Windows, which ordinary users can no longer write; "" on Linux, where there was no such place.
+std::string OldSettingsFilePath();
 
-// A root keeps its separator ("/"), every other directory has none ("/home/ann/Pictures").
+// A root keeps its separator ("/", "C:\"), every other directory has none ("/home/ann/Pictures", "C:\Pics").
 bool IsRoot(const std::string& directory);
 // Directory, one separator, name; a root already ends in its separator.
 std::string Join(const std::string& directory, const std::string& name);

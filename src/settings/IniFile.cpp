@@ -1,12 +1,10 @@
 #include "settings/IniFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/FileIo.h"
 #include "settings/IniDocument.h"
 #include "settings/IntegerText.h"
 
@@ -26,21 +24,16 @@ std::string FromValueBuffer(std::string_view text) {
     return std::string(AsCString(text).substr(0, kValueBufferSize - 1));
 }
 
-bool SameTime(const timespec& a, const timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Every write replaces the file, so a new inode shows any write through Drivane; size and times catch an
-// editor that rewrites the file in place.
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+// Every write replaces the file, so a new file identity shows any write through Drivane; size and times
+// catch an editor that rewrites the file in place.
+bool SameFile(const fileio::FileStatus& a, const fileio::FileStatus& b) {
+    return a.identity == b.identity && a.size == b.size && a.modified == b.modified && a.changed == b.changed;
 }
 
 }  // namespace
 
 struct IniFile::Snapshot {
-    struct stat status;
+    fileio::FileStatus status;
     IniDocument document;
 };
 
@@ -49,22 +42,16 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 IniFile::~IniFile() = default;
 
 const IniDocument* IniFile::Current(bool* missing) {
-    struct stat now {};
-    if (stat(fileName_.c_str(), &now) != 0) {
-        if (missing) {
-            *missing = errno == ENOENT || errno == ENOTDIR;
-        }
+    const std::optional<fileio::FileStatus> now = fileio::StatusOfPath(fileName_, missing);
+    if (!now) {
         snapshot_.reset();
         return nullptr;
     }
-    if (missing) {
-        *missing = false;
-    }
-    if (!S_ISREG(now.st_mode)) {
+    if (now->type != fileio::FileType::Regular) {
         snapshot_.reset();  // a folder, a pipe or a device: nothing to read, and nothing to replace
         return nullptr;
     }
-    if (snapshot_ && SameFile(snapshot_->status, now)) {
+    if (snapshot_ && SameFile(snapshot_->status, *now)) {
         return &snapshot_->document;
     }
     // The file is stat'ed before it is read: should it change in between, the recorded status is the older
@@ -74,16 +61,16 @@ const IniDocument* IniFile::Current(bool* missing) {
     if (!ReadWholeFile(fileName_, text)) {
         return nullptr;
     }
-    snapshot_ = std::make_unique<Snapshot>(Snapshot{now, IniDocument(std::move(text))});
+    snapshot_ = std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(text))});
     return &snapshot_->document;
 }
 
 void IniFile::Remember(std::string text) {
     // The status is taken after the rename; should another writer replace the file in that moment, the size
     // check makes the next call read the file in all but the case of a file of the very same size.
-    struct stat now {};
-    if (stat(fileName_.c_str(), &now) == 0 && static_cast<std::size_t>(now.st_size) == text.size()) {
-        snapshot_ = std::make_unique<Snapshot>(Snapshot{now, IniDocument(std::move(text))});
+    const std::optional<fileio::FileStatus> now = fileio::StatusOfPath(fileName_);
+    if (now && now->size == text.size()) {
+        snapshot_ = std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(text))});
     } else {
         snapshot_.reset();
     }

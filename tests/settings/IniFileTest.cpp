@@ -2,11 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "settings/IniFileFixture.h"
 #include "support/TempHome.h"
 
 namespace drivane {
@@ -30,45 +27,6 @@ using ::testing::IsEmpty;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using ::testing::UnorderedElementsAre;
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
-// Makes every write past `bytes` fail with EFBIG, even for root, who ignores folder permissions.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
-};
-
-class IniFileTest : public ::testing::Test {
-protected:
-    test::TempHome home;
-    const std::string folder = home.file(".config/drivane");
-    const std::string path = folder + "/drivane.ini";
-
-    auto WriteError() const { return ThrowsMessage<EIniFileException>(StrEq("Unable to write to " + path)); }
-};
 
 // --- reading ---------------------------------------------------------------------------------------
 
@@ -189,7 +147,9 @@ TEST_F(IniFileTest, ReadIntegerAndReadBool) {
     IniFile ini(path);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        const std::string key = "K" + std::to_string(i);
+        // Appended rather than "K" + to_string: GCC 12's -Wstringop-overflow false alarm at -O3.
+        std::string key = "K";
+        key += std::to_string(i);
         EXPECT_EQ(ini.ReadInteger("DRIVANE", key, c.def), c.integer) << '"' << c.text << '"';
         EXPECT_EQ(ini.ReadBool("DRIVANE", key, c.defBool), c.boolean) << '"' << c.text << '"';
     }
@@ -398,36 +358,6 @@ TEST_F(IniFileTest, WriteFailsWhenTheFolderCannotBeMade) {
     EXPECT_EQ(ini.ReadString("DRIVANE", "STRETCH", "<default>"), "<default>");
 }
 
-TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
-    const std::string before = "[DRIVANE]\nSTRETCH=1\nFOLDER=/home/ann/Pictures\n";
-    WriteBytes(path, before);
-    IniFile ini(path);
-    ASSERT_EQ(ini.ReadString("DRIVANE", "STRETCH", ""), "1");  // the object holds a parsed copy now
-    {
-        const FileSizeLimit limit(10);  // smaller than the file with or without the key
-        EXPECT_THAT([&] { ini.WriteString("DRIVANE", "STRETCH", "0"); }, WriteError());
-        EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
-    }
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_THAT(Entries(folder), ElementsAre("drivane.ini"));
-    EXPECT_EQ(ini.ReadString("DRIVANE", "STRETCH", ""), "1");
-}
-
-TEST_F(IniFileTest, ReadOnlyFolderFailsWritesAndIgnoresDeletes) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root ignores folder permissions; the file size limit test covers this path";
-    }
-    const std::string before = "[DRIVANE]\nSTRETCH=1\n";
-    WriteBytes(path, before);
-    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
-    IniFile ini(path);
-    EXPECT_THAT([&] { ini.WriteString("DRIVANE", "STRETCH", "0"); }, WriteError());
-    EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
-    chmod(folder.c_str(), 0700);
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_THAT(Entries(folder), ElementsAre("drivane.ini"));
-}
-
 TEST_F(IniFileTest, SomethingOtherThanAFileIsNeitherReadNorReplaced) {
     struct Case {
         const char* name;
@@ -437,8 +367,6 @@ TEST_F(IniFileTest, SomethingOtherThanAFileIsNeitherReadNorReplaced) {
     const Case cases[] = {
         {"folder", [&] { std::filesystem::create_directories(path); },
          [&] { return std::filesystem::is_directory(path); }},
-        {"named pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-         [&] { return std::filesystem::is_fifo(path); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

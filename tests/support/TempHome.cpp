@@ -10,18 +10,22 @@
 namespace drivane::test {
 
 namespace {
-const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"};
-}
+// The XDG folders on Linux, the application data folders on Windows.
+const char* const kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME", "APPDATA",         "LOCALAPPDATA"};
+}  // namespace
 
 TempHome::TempHome() {
     for (const char* name : kVariables) {
         saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     }
-    const QByteArray home = dir_.path().toUtf8();
+    const QByteArray home = path().toUtf8();
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", home + "/.config");
     qputenv("XDG_DATA_HOME", home + "/.local/share");
     qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qputenv("APPDATA", QDir::toNativeSeparators(path() + "/AppData/Roaming").toUtf8());
+    qputenv("LOCALAPPDATA", QDir::toNativeSeparators(path() + "/AppData/Local").toUtf8());
 }
 
 TempHome::~TempHome() {
@@ -35,7 +39,7 @@ TempHome::~TempHome() {
 }
 
 std::string TempHome::file(const std::string& relative) const {
-    return dir_.path().toStdString() + "/" + relative;
+    return QDir::toNativeSeparators(dir_.path() + "/" + QString::fromStdString(relative)).toStdString();
 }
 
 void WriteBytes(const std::string& path, const std::string& contents) {

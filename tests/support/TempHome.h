@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 #include <map>
@@ -19,8 +20,10 @@ public:
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
-    QString path() const { return dir_.path(); }
-    // <path>/<relative>, as a byte path for the file layer.
+    // In the system's own form: "\" separates names on Windows.
+    QString path() const { return QDir::toNativeSeparators(dir_.path()); }
+    // <path>/<relative> ("/" in `relative` becomes the system's separator), as a byte path for the file
+    // layer.
     std::string file(const std::string& relative) const;
 
 private:

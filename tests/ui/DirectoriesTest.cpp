@@ -19,6 +19,8 @@ protected:
         form->BtnAddDir->click();  // to the browser
     }
     std::string Dir(const char* relative) const { return home.file(relative); }
+    // The root of the temporary folder's drive: "/" on Linux, "C:\" on Windows.
+    std::string Root() const { return QDir::toNativeSeparators(QDir::rootPath()).toStdString(); }
     void Add(const std::string& directory) {
         form->DirectoryListBox1->SetDirectory(QString::fromStdString(directory));
         form->AddDir->click();
@@ -81,7 +83,7 @@ TEST_F(DirectoriesTest, SameTextIsNotAddedTwiceButAnotherCaseIs) {
 }
 
 TEST_F(DirectoriesTest, AddingBelowACheckedParentUnchecksTheNearestParent) {
-    Add("/");
+    Add(Root());
     Add(Dir("Pics"));
     Tick(Dir("Pics"), true);
     ASSERT_TRUE(Checked(Dir("Pics")));
@@ -106,7 +108,7 @@ TEST_F(DirectoriesTest, AddingBelowACheckedParentUnchecksTheNearestParent) {
 }
 
 TEST_F(DirectoriesTest, ACheckMarkIsRefusedWhileSubdirectoriesAreListed) {
-    Add("/");
+    Add(Root());
     Add(Dir("Pics"));
     Add(Dir("Pics/Cats"));
     Tick(Dir("Pics"), true);
@@ -116,8 +118,8 @@ TEST_F(DirectoriesTest, ACheckMarkIsRefusedWhileSubdirectoriesAreListed) {
               std::vector<QString>{
                   "One or more Subdirectories of this Directory are in the list, remove them first"});
 
-    Tick("/", true);  // the root has every other directory below it
-    EXPECT_FALSE(Checked("/"));
+    Tick(Root(), true);  // the root has every other directory below it
+    EXPECT_FALSE(Checked(Root()));
     EXPECT_EQ(presenter.notices.size(), 2u);
 
     Tick(Dir("Pics/Cats"), true);  // its parent carries no check mark: accepted

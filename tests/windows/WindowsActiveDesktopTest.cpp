@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "wallpaper/windows/ComApartment.h"
+#include "wallpaper/ComApartment.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
 namespace drivane {

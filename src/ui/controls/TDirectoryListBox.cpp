@@ -11,10 +11,11 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-// A root keeps its separator, every other directory has none.
+// A root keeps its separator, every other directory has none; the system's own separator ("C:\Pics" on
+// Windows, where Qt writes "/").
 QString Normalised(const QString& directory) {
-    QString clean = QDir::cleanPath(QDir(directory).absolutePath());
-    return clean.isEmpty() ? QStringLiteral("/") : clean;
+    const QString clean = QDir::cleanPath(QDir(directory).absolutePath());
+    return clean.isEmpty() ? QStringLiteral("/") : QDir::toNativeSeparators(clean);
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void TDirectoryListBox::Fill() {
 
     QStringList chain;
     for (QDir dir(directory_);;) {
-        chain.prepend(dir.absolutePath());
+        chain.prepend(QDir::toNativeSeparators(dir.absolutePath()));
         if (dir.isRoot() || !dir.cdUp()) {
             break;
         }

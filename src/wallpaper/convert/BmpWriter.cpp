@@ -1,9 +1,5 @@
 #include "wallpaper/convert/BmpWriter.h"
 
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -96,16 +92,14 @@ std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout) {
 
 namespace {
 
-// The file is made at its full size with ftruncate, which takes no blocks yet; without this check a large
-// picture would fill the disk row by row and fail only near its end. statvfs's f_bavail is what an
-// unprivileged writer may still use.
-void CheckFreeSpace(int fd, uint64_t needed) {
-    struct statvfs space {};
-    if (fstatvfs(fd, &space) != 0) {
+// The file is made at its full size at once, which takes no blocks yet; without this check a large picture
+// would fill the disk row by row and fail only near its end.
+void CheckFreeSpace(int fd, const std::string& path, uint64_t needed) {
+    const std::optional<uint64_t> available = fileio::FreeSpace(fd, path);
+    if (!available) {
         return;  // a file system that cannot tell is left to report a failed write itself
     }
-    const uint64_t available = uint64_t{space.f_bavail} * space.f_frsize;
-    if (needed > available) {
+    if (needed > *available) {
         constexpr uint64_t kMegabyte = 1024 * 1024;
         throw PictureFault(PictureFault::Side::Target,
                            "not enough disk space for the wallpaper (needs " +
@@ -118,7 +112,7 @@ void CheckFreeSpace(int fd, uint64_t needed) {
 BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
     : path_(target.name), fd_(target.fd), sink_(target.sink) {
     CheckBmpLayout(layout);
-    CheckFreeSpace(fd_, BmpFileSize(layout));
+    CheckFreeSpace(fd_, path_, BmpFileSize(layout));
     height_ = layout.height;
     stride_ = RowStride(layout.width, layout.bitCount);
     rowBytes_ = (static_cast<std::size_t>(layout.width) * layout.bitCount + 7) / 8;
@@ -129,7 +123,7 @@ BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
     // Zeroed once: callers fill only the first rowBytes() of a row, so the padding stays zero.
     batch_.reset(new uint8_t[batchRows_ * stride_]());
 
-    if (ftruncate(fd_, static_cast<off_t>(dataOffset_ + stride_ * height_)) != 0) {
+    if (!fileio::Resize(fd_, dataOffset_ + stride_ * height_)) {
         ThrowWriteFailed(path_, errno);
     }
     WriteAll(fd_, path_, header.data(), header.size(), 0);

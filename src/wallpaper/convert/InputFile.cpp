@@ -1,14 +1,11 @@
 #include "wallpaper/convert/InputFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "platform/FileIo.h"
 #include "wallpaper/convert/PictureFault.h"
 
 namespace drivane::convert {
@@ -21,8 +18,8 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 }  // namespace
 
 InputFile::InputFile(const std::string& path) {
-    // O_NONBLOCK keeps a named pipe in the picture folder from blocking the open; regular files ignore it.
-    fd_ = FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // Never blocks on a named pipe in the picture folder.
+    fd_ = FileDescriptor(fileio::OpenForReading(path));
     if (!fd_) {
         const int error = errno;
         if (error == ENOENT) {
@@ -31,20 +28,20 @@ InputFile::InputFile(const std::string& path) {
         throw PictureFault(PictureFault::Side::Source,
                            std::string("the file cannot be opened (") + std::strerror(error) + ")");
     }
-    struct stat status {};
-    if (fstat(fd_.get(), &status) != 0) {
+    const std::optional<fileio::FileStatus> status = fileio::StatusOf(fd_.get());
+    if (!status) {
         ThrowReadFailed(errno);
     }
-    if (!S_ISREG(status.st_mode)) {
+    if (status->type != fileio::FileType::Regular) {
         throw PictureFault(PictureFault::Side::Source, "it is not a file");
     }
-    size_ = static_cast<uint64_t>(status.st_size);
+    size_ = status->size;
 }
 
 void InputFile::ReadAt(uint64_t offset, void* data, std::size_t length) {
     auto* out = static_cast<uint8_t*>(data);
     while (length > 0) {
-        const ssize_t got = pread(fd_.get(), out, length, static_cast<off_t>(offset));
+        const std::ptrdiff_t got = fileio::ReadAt(fd_.get(), out, length, offset);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -78,7 +75,7 @@ bool InputFile::Refill() noexcept {
         }
     }
     for (;;) {
-        const ssize_t got = pread(fd_.get(), buffer_.get(), kBufferSize, static_cast<off_t>(position_));
+        const std::ptrdiff_t got = fileio::ReadAt(fd_.get(), buffer_.get(), kBufferSize, position_);
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -1,15 +1,12 @@
 #include "wallpaper/convert/PictureConverter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <new>
 #include <string_view>
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileIo.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/InputFile.h"
 #include "wallpaper/convert/PictureFault.h"
@@ -44,10 +41,9 @@ void CheckNotEmpty(const InputFile& input) {
 
 // Writing the target would destroy the picture when both paths name one file.
 bool SameFile(const InputFile& input, const std::string& target) {
-    struct stat source {};
-    struct stat output {};
-    return fstat(input.descriptor(), &source) == 0 && stat(target.c_str(), &output) == 0 &&
-           source.st_dev == output.st_dev && source.st_ino == output.st_ino;
+    const std::optional<fileio::FileStatus> source = fileio::StatusOf(input.descriptor());
+    const std::optional<fileio::FileStatus> output = fileio::StatusOfPath(target);
+    return source && output && source->identity == output->identity;
 }
 
 void Convert(InputFile& input, PictureType type, const OutputFile& target) {
@@ -97,7 +93,7 @@ void ConvertPicture(const std::string& source, PictureType type, const std::stri
                 throw EPictureError("Cannot convert picture " + source +
                                     ": the target is the picture itself");
             }
-            FileDescriptor output(open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+            FileDescriptor output(fileio::CreateForWriting(target));
             if (!output) {
                 convert::ThrowWriteFailed(target, errno);
             }
@@ -106,7 +102,7 @@ void ConvertPicture(const std::string& source, PictureType type, const std::stri
                 convert::ThrowWriteFailed(target, errno);
             }
         },
-        [&] { unlink(target.c_str()); });  // whatever was written, or a stale file from an earlier run
+        [&] { fileio::RemoveFile(target); });  // whatever was written, or a stale file from an earlier run
 }
 
 void ConvertPictureInto(const std::string& source, PictureType type, int target,

@@ -1,4 +1,4 @@
-#include "wallpaper/windows/ComApartment.h"
+#include "wallpaper/ComApartment.h"
 
 #include <objbase.h>
 

@@ -41,12 +41,8 @@ protected:
         return IniFile(paths::SettingsFilePath()).ReadString("DRIVANE", key, "<none>");
     }
     std::string Picture(const char* name, int width, int height, Qt::GlobalColor colour) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(colour);
         const std::string path = home.file(name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        EXPECT_TRUE(image.save(QString::fromStdString(path),
-                               std::filesystem::path(path).extension() == ".bmp" ? "BMP" : "JPG"));
+        EXPECT_TRUE(test::WritePicture(path, width, height, colour));
         return path;
     }
     test::TempHome home;

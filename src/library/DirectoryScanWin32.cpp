@@ -1,0 +1,136 @@
+#include <windows.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "library/DirectoryScan.h"
+#include "library/ScanRules.h"
+#include "platform/WideText.h"
+
+namespace drivane {
+
+namespace {
+
+using scan_rules::Enabled;
+using scan_rules::HasLineBreak;
+using scan_rules::kEntriesPerBreath;
+using scan_rules::KindOf;
+
+// Hidden and system entries are neither candidates nor entered, whatever else their attributes say.
+constexpr DWORD kSkippedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+using FolderIdentity = std::pair<DWORD, uint64_t>;  // volume serial number, file index
+
+// One folder of the walk: its path and its findings, in the order the file system delivers them.
+struct Listing {
+    struct Entry {
+        std::string name;
+        bool folder;
+    };
+    std::string path;
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+};
+
+class Walker {
+public:
+    Walker(bool recurse, ScanTarget& target) : recurse_(recurse), target_(target) {}
+
+    // Depth first without recursion, so the depth of the tree is not limited by the stack.
+    void Walk(const std::string& directory) {
+        std::vector<Listing> stack(1);
+        stack.back().path = directory;
+        if (!Read(stack.back())) {
+            return;
+        }
+        while (!stack.empty() && !stopped_) {
+            Listing& current = stack.back();
+            if (current.next == current.entries.size()) {
+                stack.pop_back();
+                continue;
+            }
+            const Listing::Entry& entry = current.entries[current.next++];
+            std::string path = current.path + '\\' + entry.name;
+            if (!entry.folder) {
+                target_.AddCandidate(path);
+                continue;
+            }
+            Listing child;
+            child.path = std::move(path);
+            if (Read(child)) {
+                stack.push_back(std::move(child));  // `current` and `entry` are not used after this
+            }
+        }
+    }
+
+private:
+    // FindFirstFileW enters directory symbolic links and junctions like folders, so a link to an ancestor
+    // would loop for ever: each folder, known by its volume and file index, is walked once per scan.
+    bool FirstVisit(const std::string& path) {
+        // The trailing separator makes "C:" the root of drive C rather than its current folder.
+        const HANDLE folder = CreateFileW(wide::Widen(path + '\\').c_str(), 0,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = GetFileInformationByHandle(folder, &info) != 0;
+        CloseHandle(folder);
+        const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        return known && visited_.emplace(info.dwVolumeSerialNumber, index).second;
+    }
+
+    // Lists the folder; false when this scan has entered it already or it cannot be read.
+    bool Read(Listing& listing) {
+        if (!FirstVisit(listing.path)) {
+            return false;
+        }
+        WIN32_FIND_DATAW found{};
+        // FindExInfoBasic leaves out the short 8.3 names, which the scan never uses.
+        const HANDLE find =
+            FindFirstFileExW(wide::Widen(listing.path + "\\*").c_str(), FindExInfoBasic, &found,
+                             FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (find == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const bool pathBreaks = HasLineBreak(listing.path);
+        do {
+            if (++entriesRead_ % kEntriesPerBreath == 0 && !target_.KeepGoing()) {
+                stopped_ = true;
+                break;
+            }
+            if ((found.dwFileAttributes & kSkippedAttributes) != 0) {
+                continue;
+            }
+            std::string name = wide::Narrow(found.cFileName);
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+                if (recurse_) {
+                    listing.entries.push_back({std::move(name), true});
+                }
+            } else if (Enabled(KindOf(name), target_) && !pathBreaks && !HasLineBreak(name)) {
+                listing.entries.push_back({std::move(name), false});
+            }
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+        return true;
+    }
+
+    bool recurse_;
+    ScanTarget& target_;
+    std::set<FolderIdentity> visited_;
+    long long entriesRead_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+void ScanDirectory(const std::string& directory, bool recurse, ScanTarget& target) {
+    Walker(recurse, target).Walk(directory);
+}
+
+}  // namespace drivane

@@ -1,0 +1,139 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "library/DirectoryScan.h"
+#include "platform/WideText.h"
+#include "support/TempHome.h"
+
+namespace drivane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+class Collector : public ScanTarget {
+public:
+    bool IsBmpEnabled() const override { return bmp; }
+    bool IsJpgEnabled() const override { return jpg; }
+    bool IsGifEnabled() const override { return gif; }
+    void AddCandidate(const std::string& path) override { found.push_back(path); }
+    bool bmp = true, jpg = true, gif = true;
+    std::vector<std::string> found;
+};
+
+void SetAttributes(const std::string& path, DWORD attributes) {
+    ASSERT_TRUE(SetFileAttributesW(wide::Widen(path).c_str(), attributes)) << path;
+}
+
+class DirectoryScanWin32Test : public ::testing::Test {
+protected:
+    DirectoryScanWin32Test() {
+        // The walker gets the path as the directory list holds it: backslashes, no trailing separator.
+        std::string native = home.file("Pics");
+        for (char& c : native) {
+            c = c == '/' ? '\\' : c;
+        }
+        root = native;
+    }
+    void Make(const std::string& relative) { test::WriteBytes(root + "\\" + relative, "x"); }
+    std::vector<std::string> Scan(bool recurse) {
+        ScanDirectory(root, recurse, types);
+        return types.found;
+    }
+    test::TempHome home;
+    std::string root;
+    Collector types;
+};
+
+TEST_F(DirectoryScanWin32Test, TakesEnabledPicturesByExtensionWithOneBackslash) {
+    for (const char* file : {"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.bmp", "f.gif", "g.png", "h.b.gif",
+                             "noext", ".dot.jpg", "photo.bmp.txt", "sub\\one.jpg"}) {
+        Make(file);
+    }
+    types.gif = false;
+    std::vector<std::string> expected = {root + "\\a.jpg", root + "\\B.JPG", root + "\\c.Jpg",
+                                         root + "\\e.bmp"};
+    // A leading dot hides nothing on Windows; Wine, though, gives such names the hidden attribute.
+    if ((GetFileAttributesW(wide::Widen(root + "\\.dot.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
+        expected.push_back(root + "\\.dot.jpg");
+    }
+    // NTFS (and Wine on Linux file systems) deliver names in their own order: compare as sets.
+    EXPECT_THAT(Scan(false), ::testing::UnorderedElementsAreArray(expected));
+}
+
+TEST_F(DirectoryScanWin32Test, HiddenAndSystemEntriesAreNeitherTakenNorEntered) {
+    for (const char* file :
+         {"plain.jpg", "hidden.jpg", "system.jpg", "readonly.jpg", "archived.jpg", "HiddenDir\\inside.jpg",
+          "SystemDir\\inside.jpg", "Open\\inside.jpg", "Open\\Hidden\\deep.jpg"}) {
+        Make(file);
+    }
+    SetAttributes(root + "\\hidden.jpg", FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes(root + "\\system.jpg", FILE_ATTRIBUTE_SYSTEM);
+    SetAttributes(root + "\\readonly.jpg", FILE_ATTRIBUTE_READONLY);
+    SetAttributes(root + "\\archived.jpg", FILE_ATTRIBUTE_ARCHIVE);
+    SetAttributes(root + "\\HiddenDir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    SetAttributes(root + "\\SystemDir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
+    SetAttributes(root + "\\Open\\Hidden", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_THAT(Scan(true), UnorderedElementsAre(root + "\\plain.jpg", root + "\\readonly.jpg",
+                                                 root + "\\archived.jpg", root + "\\Open\\inside.jpg"));
+    SetAttributes(root + "\\readonly.jpg", FILE_ATTRIBUTE_NORMAL);  // so the temporary folder can go
+}
+
+TEST_F(DirectoryScanWin32Test, RecursionIsDepthFirstAndOnlyWithTheCheckMark) {
+    Make("sub\\one.jpg");
+    Make("sub\\deep\\two.gif");
+    Make("sub\\deep\\deeper\\three.bmp");
+    EXPECT_THAT(Scan(false), ElementsAre());
+    // One folder per level: the order is fixed whatever order the file system lists names in.
+    EXPECT_THAT(Scan(true), UnorderedElementsAre(root + "\\sub\\one.jpg", root + "\\sub\\deep\\two.gif",
+                                                 root + "\\sub\\deep\\deeper\\three.bmp"));
+    types.found.clear();
+    Make("z\\last.jpg");
+    Make("a\\b\\first.jpg");
+    Make("a\\second.jpg");
+    const std::vector<std::string> found = Scan(true);
+    // Whatever the order of "a" and "z", the whole subtree of "a" is contiguous.
+    std::vector<std::size_t> inA;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (found[i].starts_with(root + "\\a\\")) {
+            inA.push_back(i);
+        }
+    }
+    ASSERT_EQ(inA.size(), 2u);
+    EXPECT_EQ(inA[1], inA[0] + 1);
+}
+
+TEST_F(DirectoryScanWin32Test, AMissingFolderGivesNothing) {
+    ScanDirectory(root + "\\missing", true, types);
+    ScanDirectory(home.file("Pics\\a.jpg"), true, types);
+    EXPECT_THAT(types.found, ElementsAre());
+}
+
+// A directory link to an ancestor: FindFirstFileW enters it like a folder, so only the loop guard ends the
+// walk. Each folder is walked once, however many links lead to it.
+TEST_F(DirectoryScanWin32Test, LinksToFoldersAreFollowedOnceEach) {
+    Make("a.jpg");
+    Make("sub\\b.jpg");
+    const auto link = [](const std::string& at, const std::string& to) {
+        return CreateSymbolicLinkW(
+            wide::Widen(at).c_str(), wide::Widen(to).c_str(),
+            SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    };
+    if (!link(root + "\\sub\\up", root)) {
+        GTEST_SKIP() << "this system does not let the user make directory links (error " << GetLastError()
+                     << ")";
+    }
+    ASSERT_TRUE(link(root + "\\again", root + "\\sub"));
+    const std::vector<std::string> found = Scan(true);
+    // b.jpg is found once: through "sub" or through "again", whichever comes first.
+    ASSERT_EQ(found.size(), 2u) << ::testing::PrintToString(found);
+    EXPECT_EQ(std::count(found.begin(), found.end(), root + "\\a.jpg"), 1);
+    EXPECT_TRUE(found[0].ends_with("\\b.jpg") || found[1].ends_with("\\b.jpg"));
+}
+
+}  // namespace
+}  // namespace drivane
