@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileIo.h"
 #include "platform/FileWrites.h"
 #include "platform/LittleEndian.h"
 #include "wallpaper/convert/Decoders.h"
