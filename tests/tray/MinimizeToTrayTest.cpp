@@ -3,6 +3,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "tray/FakeTray.h"
+#include "tray/TraySound.h"
 
 namespace drivane::test {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(MinimizeToTrayTest, MinimisingGoesIntoTheTrayAndALeftClickBringsTheWindow
     EXPECT_FALSE(window.isVisible()) << "hidden, and with it its taskbar entry";
     EXPECT_TRUE(icon->Active());
     EXPECT_EQ(record.calls, (Calls{"show A 'Drivane'"}));
-    EXPECT_EQ(record.sounds, (Sounds{"window-minimized"}));
+    EXPECT_EQ(record.sounds, (Sounds{TraySoundName(TraySoundEvent::Minimize)}));
 
     Click(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(window.isVisible());
@@ -68,7 +69,8 @@ TEST_F(MinimizeToTrayTest, MinimisingGoesIntoTheTrayAndALeftClickBringsTheWindow
     EXPECT_EQ(window.restores, 1) << "the owner ran its restore handling";
     EXPECT_FALSE(icon->Active());
     EXPECT_EQ(record.calls, (Calls{"show A 'Drivane'", "hide"}));
-    EXPECT_EQ(record.sounds, (Sounds{"window-minimized", "window-unminimized"}));
+    EXPECT_EQ(record.sounds,
+              (Sounds{TraySoundName(TraySoundEvent::Minimize), TraySoundName(TraySoundEvent::Restore)}));
 
     // And round again.
     Settle();
@@ -119,7 +121,7 @@ TEST_F(MinimizeToTrayTest, ALeftClickOnTheStartupIconRemovesIt) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.restores, 0);
     EXPECT_FALSE(icon->Active());
-    EXPECT_EQ(record.sounds, (Sounds{"window-unminimized"}));
+    EXPECT_EQ(record.sounds, (Sounds{TraySoundName(TraySoundEvent::Restore)}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "tray/FakeTray.h"
+#include "tray/TraySound.h"
 
 namespace drivane::test {
 namespace {
@@ -351,7 +352,7 @@ TEST_F(TrayTest, AnErrorInAMouseEventIsReportedAndTheReleaseStillActs) {
 
     EXPECT_EQ(presenter.errors, (std::vector<std::string>{"pressed badly."}));
     EXPECT_FALSE(icon->Active()) << "the left release restored the window";
-    EXPECT_EQ(record.sounds, (std::vector<std::string>{"window-unminimized"}));
+    EXPECT_EQ(record.sounds, (std::vector<std::string>{TraySoundName(TraySoundEvent::Restore)}));
 }
 
 }  // namespace

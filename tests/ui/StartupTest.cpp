@@ -182,8 +182,8 @@ TEST_F(StartupTest, WithoutAnActiveDesktopTheStoredOptionIsKeptAndStartUpGoesOn)
     const std::string pictures = home.file("pictures");
     WriteSettings("[DRIVANE]\nSTRETCH=1\nACTIVEDESKTOP=1\nDOGIF=0\n[DIRECTORIES]\nDIR0=" + pictures + "\n");
     WriteBytes(pictures + "/a.jpg", "");
-    ActiveDesktopSetter onLinux;
-    activeDesktop = &onLinux;
+    ActiveDesktopSetter withoutShell{ShellActiveDesktopFactory{}};  // Linux's, for one
+    activeDesktop = &withoutShell;
     TestForm& f = Start();
 
     EXPECT_TRUE(presenter.errors.empty()) << presenter.errors.front().toStdString();

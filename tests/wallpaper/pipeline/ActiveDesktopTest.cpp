@@ -50,10 +50,10 @@ TEST(ActiveDesktopTest, AShellObjectThatCannotBeMadeFailsWithItsMessage) {
 TEST(ActiveDesktopTest, WithoutAnActiveDesktopTheOptionDoesNothing) {
     test::TempHome home;
     IniFile(paths::SettingsFilePath()).WriteString("DRIVANE", "ACTIVEDESKTOP", "1");
-    ActiveDesktopSetter onLinux;
-    EXPECT_FALSE(onLinux.Available());
-    EXPECT_NO_THROW(onLinux.ActiveDesktopSetWallpaper());
-    EXPECT_NO_THROW(onLinux.ActiveDesktopApplyChanges());
+    ActiveDesktopSetter withoutShell{ShellActiveDesktopFactory{}};  // Linux's, for one
+    EXPECT_FALSE(withoutShell.Available());
+    EXPECT_NO_THROW(withoutShell.ActiveDesktopSetWallpaper());
+    EXPECT_NO_THROW(withoutShell.ActiveDesktopApplyChanges());
 }
 
 TEST(ActiveDesktopTest, OptionOnHandsOverTheConvertedBitmap) {
