@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 
 #include "ConvertFixture.h"
 #include "PictureFiles.h"
+#include "platform/FileIo.h"
 #include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/convert/RowSink.h"
 
@@ -40,7 +40,7 @@ protected:
     // Converts `bytes` with the sink, and checks that every row it got is the bitmap's row, once.
     void ConvertWithSink(const std::string& bytes, PictureType type, RecordingSink& sink) {
         const std::string source = Source(bytes);
-        const int fd = open(target().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = fileio::CreateForWriting(target());
         ASSERT_GE(fd, 0);
         ConvertPictureInto(source, type, fd, target(), &sink);
         close(fd);
