@@ -83,7 +83,9 @@ public:
     std::vector<std::string> calls;
 
 private:
-    HRESULT Unexpected(const char* method) {
+    // Out of line: inlined into each method with its literal, GCC 12 warns falsely (-Warray-bounds) about
+    // the string's copy.
+    [[gnu::noinline]] HRESULT Unexpected(const char* method) {
         calls.push_back(method);
         return E_NOTIMPL;
     }

@@ -140,6 +140,9 @@ TEST_F(WindowsDesktopWallpaperTest, TheUsersDesktopKeyIsWrittenWhateverItsCase) 
     EXPECT_EQ(test::RedirectedUserKey::Read(L"Control Panel\\Desktop", L"Pattern"), L"x");
 }
 
+// GCC 12 warns falsely (-Warray-bounds) about the copies of the cases' wide literals once inlined at -O3.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 TEST_F(WindowsDesktopWallpaperTest, RegistryFailuresNameTheKeyOrValueAndCloseWhatWasOpened) {
     struct Case {
         std::wstring failCreate;
@@ -169,6 +172,7 @@ TEST_F(WindowsDesktopWallpaperTest, RegistryFailuresNameTheKeyOrValueAndCloseWha
         EXPECT_STREQ(error.what(), "Failed to set data for 'Wallpaper'");
     }
 }
+#pragma GCC diagnostic pop
 
 TEST_F(WindowsDesktopWallpaperTest, RefreshAsksTheSystemToReloadTheValuesAndAnnounceIt) {
     EXPECT_TRUE(wallpaper_->RefreshDesktopWallpaper());
