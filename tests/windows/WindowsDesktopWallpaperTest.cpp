@@ -140,9 +140,11 @@ TEST_F(WindowsDesktopWallpaperTest, TheUsersDesktopKeyIsWrittenWhateverItsCase) 
     EXPECT_EQ(test::RedirectedUserKey::Read(L"Control Panel\\Desktop", L"Pattern"), L"x");
 }
 
-// GCC 12 warns falsely (-Warray-bounds) about the copies of the cases' wide literals once inlined at -O3.
+// GCC 12 warns falsely (-Warray-bounds, -Wstringop-overread) about the copies of the cases' wide literals
+// once inlined at -O3.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 TEST_F(WindowsDesktopWallpaperTest, RegistryFailuresNameTheKeyOrValueAndCloseWhatWasOpened) {
     struct Case {
         std::wstring failCreate;
