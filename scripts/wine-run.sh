@@ -2,14 +2,25 @@
 # Runs a Windows program of the MinGW build under Wine, headless: CMake's CMAKE_CROSSCOMPILING_EMULATOR for
 # the mingw preset (CTest runs every Windows test through it).
 #   wine-run.sh <program.exe> [arguments...]
+#   wine-run.sh --desktop WxH <program.exe> [arguments...]
 # The prefix is Drivane's own (DRIVANE_WINEPREFIX, default build/mingw/wineprefix), never the user's.
+# With --desktop the program runs on a real display instead: a Wine virtual desktop of that size on an Xvfb
+# server of its own, in a prefix of its own (default build/mingw/wineprefix-desktop), as Windows draws it:
+# the desktop paints the wallpaper, windows minimise into the desktop. Server and Xvfb end with the program.
 # Before the first program, the wineserver and the prefix are started once, detached, with their output on
 # /dev/null and none of the caller's descriptors: otherwise CTest waits for Wine's helper processes, which
 # hold its output pipes, long after the test has ended.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${DRIVANE_WINEPREFIX:-$repo/build/mingw/wineprefix}
+desktop=
+if [[ "${1:-}" == --desktop ]]; then
+  desktop=${2:?"--desktop needs a size such as 800x600"}
+  shift 2
+  export WINEPREFIX=${DRIVANE_WINEPREFIX:-$repo/build/mingw/wineprefix-desktop}
+else
+  export WINEPREFIX=${DRIVANE_WINEPREFIX:-$repo/build/mingw/wineprefix}
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer prompts while the prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -46,9 +57,48 @@ start_wine() {
   exec 9>&-
 }
 
+# Starts an Xvfb of its own on a free display number (DISPLAY set), stopped when this script ends.
+start_display() {
+  local fifo
+  fifo=$(mktemp -u) && mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  xvfb=$!
+  local number
+  read -r -t 20 number <"$fifo" || true
+  rm -f "$fifo"
+  if [[ -z "$number" ]]; then
+    echo "Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=:$number
+}
+
+stop_session() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true  # gone before the next run starts its own
+  [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
+}
+
 if [[ $# -eq 0 ]]; then
-  echo "usage: $0 <program.exe> [arguments...]" >&2
+  echo "usage: $0 [--desktop WxH] <program.exe> [arguments...]" >&2
   exit 2
 fi
+if [[ -z "$desktop" ]]; then
+  start_wine
+  exec wine "$@"
+fi
+
+unset WINEQT_QPA_PLATFORM WINEQT_QPA_FONTDIR  # Qt's own Windows platform, on the virtual desktop
+start_display
+trap stop_session EXIT
 start_wine
-exec wine "$@"
+# Every program of the prefix on the virtual desktop. The desktop a wineserver starts with stays, so the
+# server (and the one a new prefix started for wineboot) is stopped once the setting is in and started again.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop" /f >/dev/null 2>&1
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+start_wine
+status=0
+wine "$@" || status=$?
+exit "$status"
