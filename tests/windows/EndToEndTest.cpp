@@ -60,15 +60,9 @@ fs::path EnvironmentPath(const wchar_t* name) {
     return value ? fs::path(value) : fs::path();
 }
 
-// The program under test: CMake knows its Linux path, which Wine shows on drive Z:.
+// The program under test, on the drive Wine shows the Linux root as.
 std::wstring ProgramPath() {
-    std::wstring path = L"Z:" + fs::path(DRIVANE_PROGRAM).wstring();
-    for (wchar_t& c : path) {
-        if (c == L'/') {
-            c = L'\\';
-        }
-    }
-    return path;
+    return fs::path(DRIVANE_PROGRAM).make_preferred().wstring();
 }
 
 struct Screen {
