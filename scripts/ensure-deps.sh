@@ -31,6 +31,7 @@ test_packages=(
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine
   zstd dpkg-dev qt6-base-dev-tools googletest
+  nasm  # libjpeg-turbo's SIMD code
 )
 case "${1:-}" in
   test) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;

@@ -40,7 +40,10 @@ fi
 # The same decoders as on Linux (identical pixels, the same corpora); Debian's own source packages, fetched
 # through a private deb-src list so the system's apt configuration stays untouched.
 libs=$cache/jpeg-gif
-if [[ ! -f "$libs/lib/libjpeg.a" || ! -f "$libs/lib/libgif.a" ]]; then
+# What the libraries were built with: a cache made by an older version of this script is built again.
+libs_build=simd
+if [[ ! -f "$libs/lib/libjpeg.a" || ! -f "$libs/lib/libgif.a" ||
+      "$(cat "$libs/built-with" 2>/dev/null)" != "$libs_build" ]]; then
   work=$cache/jpeg-gif-work
   rm -rf "$work" "$libs"
   mkdir -p "$work/lists/partial" "$work/sourceparts" "$work/src"
@@ -60,10 +63,10 @@ if [[ ! -f "$libs/lib/libjpeg.a" || ! -f "$libs/lib/libgif.a" ]]; then
 
   log "building libjpeg-turbo"
   jpeg_src=$(find "$work/src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
-  # No SIMD: it needs nasm, and the C code paths decode to the same pixels.
+  # With its SIMD code (assembled by nasm), as Debian builds it for Linux: the same pixels, a faster decode.
   cmake -G Ninja -S "$jpeg_src" -B "$work/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$libs" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-    -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF >/dev/null
+    -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF >/dev/null
   cmake --build "$work/jpeg-build" -j"$jobs" --target jpeg-static >/dev/null
   mkdir -p "$libs/lib" "$libs/include"
   cp "$work/jpeg-build/libjpeg.a" "$libs/lib/"
@@ -79,6 +82,7 @@ if [[ ! -f "$libs/lib/libjpeg.a" || ! -f "$libs/lib/libgif.a" ]]; then
   done
   x86_64-w64-mingw32-gcc-ar-posix rcs "$libs/lib/libgif.a" "${objects[@]}"
   cp "$gif_src/gif_lib.h" "$libs/include/"
+  echo "$libs_build" >"$libs/built-with"
   rm -rf "$work"
 fi
 

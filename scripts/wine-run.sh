@@ -51,8 +51,13 @@ start_wine() {
   flock 9
   # Stays 30 s after its last program; exits at once when this prefix's server already runs.
   detached wineserver -p30 || true
+  # A new server's first program starts Wine's services (services.exe, winedevice, ...), which live as long
+  # as the server and keep that program's output open: wineboot starts them here, detached. A quarter of a
+  # second when they already run.
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     detached wine wineboot --init
+  else
+    detached wine wineboot
   fi
   exec 9>&-
 }
