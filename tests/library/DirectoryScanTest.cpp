@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/DirectoryScan.h"
+#include "library/ScanCollector.h"
 #include "support/TempHome.h"
 
 namespace drivane {
@@ -19,15 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Collector : public ScanTarget {
-public:
-    bool IsBmpEnabled() const override { return bmp; }
-    bool IsJpgEnabled() const override { return jpg; }
-    bool IsGifEnabled() const override { return gif; }
-    void AddCandidate(const std::string& path) override { found.push_back(path); }
-    bool bmp = true, jpg = true, gif = true;
-    std::vector<std::string> found;
-};
+using Collector = test::ScanCollector;
 
 // The same walk written plainly over std::filesystem, which lists entries in the order readdir gives them.
 void Reference(const fs::path& dir, bool recurse, const Collector& types, std::vector<std::string>& out) {

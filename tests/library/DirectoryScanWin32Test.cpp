@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/DirectoryScan.h"
+#include "library/ScanCollector.h"
 #include "platform/WideText.h"
 #include "support/TempHome.h"
 
@@ -15,15 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-class Collector : public ScanTarget {
-public:
-    bool IsBmpEnabled() const override { return bmp; }
-    bool IsJpgEnabled() const override { return jpg; }
-    bool IsGifEnabled() const override { return gif; }
-    void AddCandidate(const std::string& path) override { found.push_back(path); }
-    bool bmp = true, jpg = true, gif = true;
-    std::vector<std::string> found;
-};
+using Collector = test::ScanCollector;
 
 void SetAttributes(const std::string& path, DWORD attributes) {
     ASSERT_TRUE(SetFileAttributesW(wide::Widen(path).c_str(), attributes)) << path;

@@ -12,7 +12,7 @@
 namespace drivane {
 namespace {
 
-// The shell's published identifiers.
+// The shell's published identifiers, written out again so that a wrong one in the code shows.
 constexpr CLSID kActiveDesktopClass = {
     0x75048700, 0xEF1F, 0x11D0, {0x98, 0x88, 0x00, 0x60, 0x97, 0xDE, 0xAC, 0xF9}};
 constexpr IID kActiveDesktopInterface = {

@@ -8,12 +8,6 @@
 namespace drivane::test {
 namespace {
 
-std::string SmallBmp() {
-    BmpInput input{.width = 2, .height = 2, .bitCount = 24};
-    input.pixels = std::string(16, '\x40');
-    return input.Bytes();
-}
-
 using ConvertPictureTest = ConvertTest;
 
 TEST_F(ConvertPictureTest, MissingSourcesAndFoldersAreNamedAndLeaveNoStaleTarget) {

@@ -135,4 +135,10 @@ std::string BmpInput::Bytes() const {
     return out + pixels;
 }
 
+std::string SmallBmp() {
+    BmpInput input{.width = 2, .height = 2, .bitCount = 24};
+    input.pixels = std::string(16, '\x40');
+    return input.Bytes();
+}
+
 }  // namespace drivane::test

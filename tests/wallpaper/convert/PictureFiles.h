@@ -65,4 +65,7 @@ struct BmpInput {
     std::string Bytes() const;
 };
 
+// A 2x2 grey 24-bit BMP file, for tests in which the picture itself does not matter.
+std::string SmallBmp();
+
 }  // namespace drivane::test

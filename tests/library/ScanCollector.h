@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "library/DirectoryScan.h"
+
+namespace drivane::test {
+
+// A scan target that takes every picture type unless told otherwise and keeps the candidates in the order the
+// walker hands them over.
+class ScanCollector : public ScanTarget {
+public:
+    bool IsBmpEnabled() const override { return bmp; }
+    bool IsJpgEnabled() const override { return jpg; }
+    bool IsGifEnabled() const override { return gif; }
+    void AddCandidate(const std::string& path) override { found.push_back(path); }
+
+    bool bmp = true, jpg = true, gif = true;
+    std::vector<std::string> found;
+};
+
+}  // namespace drivane::test
