@@ -69,7 +69,7 @@ private:
     // would loop for ever: each folder, known by its volume and file index, is walked once per scan.
     bool FirstVisit(const std::string& path) {
         // The trailing separator makes "C:" the root of drive C rather than its current folder.
-        const HANDLE folder = CreateFileW(wide::Widen(path + '\\').c_str(), 0,
+        const HANDLE folder = CreateFileW(wide::SystemPath(path + '\\').c_str(), 0,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (folder == INVALID_HANDLE_VALUE) {
@@ -90,7 +90,7 @@ private:
         WIN32_FIND_DATAW found{};
         // FindExInfoBasic leaves out the short 8.3 names, which the scan never uses.
         const HANDLE find =
-            FindFirstFileExW(wide::Widen(listing.path + "\\*").c_str(), FindExInfoBasic, &found,
+            FindFirstFileExW(wide::SystemPath(listing.path + "\\*").c_str(), FindExInfoBasic, &found,
                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find == INVALID_HANDLE_VALUE) {
             return false;

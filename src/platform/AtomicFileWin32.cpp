@@ -162,7 +162,7 @@ bool MoveOver(const std::wstring& from, const std::wstring& to, bool writeThroug
 
 bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int fd)>& write,
                            Durability durability, Temporary /*temporary: always named on Windows*/) {
-    const std::wstring target = ResolveLinks(wide::Widen(path));
+    const std::wstring target = ResolveLinks(wide::SystemPath(path));
     const DWORD attributes = GetFileAttributesW(target.c_str());
     // A read-only or folder target cannot be replaced: MoveFileExW refuses it, so the write fails at once.
     if (attributes != INVALID_FILE_ATTRIBUTES &&
@@ -198,7 +198,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::function<bool(int
 }
 
 int RemoveStaleTemporaries(const std::string& path) {
-    const std::wstring target = ResolveLinks(wide::Widen(path));
+    const std::wstring target = ResolveLinks(wide::SystemPath(path));
     const std::wstring folder = FolderOf(target);
     const std::string prefix = temporary_names::Prefix(wide::Narrow(NameOf(target)));
     WIN32_FIND_DATAW entry{};

@@ -62,7 +62,7 @@ std::optional<FileStatus> StatusOfPath(const std::string& path, bool* missing) {
     // No access rights asked: the status of a file that another program holds locked can still be had.
     // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open folders.
     const HANDLE handle =
-        CreateFileW(wide::Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(wide::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
@@ -92,21 +92,21 @@ std::optional<FileStatus> StatusOf(int fd) {
 int OpenForReading(const std::string& path) {
     // Full sharing, as other programs expect of a reader. Even so, Windows refuses to move a file over one
     // that is open: a replacement waits for the reader to finish (AtomicFileWin32.cpp).
-    return AsDescriptor(CreateFileW(wide::Widen(path).c_str(), GENERIC_READ,
+    return AsDescriptor(CreateFileW(wide::SystemPath(path).c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
                         _O_RDONLY);
 }
 
 int CreateForWriting(const std::string& path) {
-    return AsDescriptor(CreateFileW(wide::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    return AsDescriptor(CreateFileW(wide::SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr),
                         _O_RDWR);
 }
 
 bool RemoveFile(const std::string& path) {
-    if (DeleteFileW(wide::Widen(path).c_str())) {
+    if (DeleteFileW(wide::SystemPath(path).c_str())) {
         return true;
     }
     FailWith(GetLastError());
@@ -152,7 +152,7 @@ bool Resize(int fd, uint64_t size) {
 
 std::optional<uint64_t> FreeSpace(int /*fd*/, const std::string& path) {
     // GetDiskFreeSpaceExW wants a folder: the file's own.
-    std::wstring folder = wide::Widen(path);
+    std::wstring folder = wide::SystemPath(path);
     const std::size_t separator = folder.find_last_of(L"\\/");
     folder = separator == std::wstring::npos ? std::wstring(L".") : folder.substr(0, separator + 1);
     ULARGE_INTEGER available{};  // what the calling user may use, quotas included

@@ -60,7 +60,7 @@ bool DirectoryExists(const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    const DWORD attributes = GetFileAttributesW(wide::Widen(path).c_str());
+    const DWORD attributes = GetFileAttributesW(wide::SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

@@ -30,6 +30,33 @@ std::string Narrow(std::wstring_view text) {
     return narrow;
 }
 
+std::wstring SystemPath(std::string_view path) {
+    // Below MAX_PATH with room for what Drivane adds under a path it is given: a temporary file's name
+    // beside a target, "\\*" for a folder's listing.
+    constexpr std::size_t kPlainLimit = 200;
+    std::wstring wide = Widen(path);
+    if (wide.size() < kPlainLimit || wide.starts_with(LR"(\\?\)") || wide.starts_with(LR"(\\.\)")) {
+        return wide;
+    }
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return wide;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return wide;
+    }
+    full.resize(length);
+    if (full.starts_with(LR"(\\)")) {
+        return LR"(\\?\UNC\)" + full.substr(2);  // \\server\share\...
+    }
+    if (full.size() >= 3 && full[1] == L':') {
+        return LR"(\\?\)" + full;
+    }
+    return wide;
+}
+
 int ErrnoFromWin32(unsigned long error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:

@@ -7,6 +7,7 @@
 
 #include "library/DirectoryScan.h"
 #include "library/ScanCollector.h"
+#include "platform/AtomicFile.h"
 #include "platform/WideText.h"
 #include "support/TempHome.h"
 
@@ -56,6 +57,22 @@ TEST_F(DirectoryScanWin32Test, TakesEnabledPicturesByExtensionWithOneBackslash) 
     }
     // NTFS (and Wine on Linux file systems) deliver names in their own order: compare as sets.
     EXPECT_THAT(Scan(false), ::testing::UnorderedElementsAreArray(expected));
+}
+
+// A library nested past MAX_PATH (260): its pictures are found, and handed over in the plain form the
+// settings keep and the program shows.
+TEST_F(DirectoryScanWin32Test, PicturesBelowMaxPathAreFoundWithPlainPaths) {
+    std::string deep = root;
+    for (int level = 0; level < 6; ++level) {
+        deep += "\\" + std::string(45, static_cast<char>('a' + level));
+    }
+    ASSERT_TRUE(WriteFileAtomically(deep + "\\deep.jpg", "x"));  // makes the folders
+    Make("top.jpg");
+    ASSERT_GT(deep.size(), 300u);
+    EXPECT_THAT(Scan(true), ::testing::UnorderedElementsAre(root + "\\top.jpg", deep + "\\deep.jpg"));
+    types.found.clear();
+    ScanDirectory(deep, false, types);  // a long folder at the top of a walk too
+    EXPECT_THAT(types.found, ::testing::ElementsAre(deep + "\\deep.jpg"));
 }
 
 TEST_F(DirectoryScanWin32Test, HiddenAndSystemEntriesAreNeitherTakenNorEntered) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileIo.h"
+#include "platform/Paths.h"
 #include "platform/WideText.h"
 #include "support/TempHome.h"
 
@@ -129,6 +131,34 @@ TEST_F(AtomicFileWin32Test, StaleTemporariesGoButARunningWritersStays) {
     std::vector<std::string> names = EntryNames(folder);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".drivane.ini.toolong1", "drivane.ini"}));
+}
+
+// Folders nested past MAX_PATH (260), as a deep picture library or an unpacked archive makes them; the
+// path as the settings keep it, with both separators.
+TEST_F(AtomicFileWin32Test, PathsLongerThanMaxPathAreWrittenReadAndCleaned) {
+    std::string deep = home.file("Deep");
+    for (int level = 0; level < 6; ++level) {
+        deep += (level % 2 == 0 ? "\\" : "/") + std::string(45, static_cast<char>('a' + level));
+    }
+    const std::string file = deep + "\\drivane.ini";
+    ASSERT_GT(file.size(), 300u);
+
+    ASSERT_TRUE(WriteFileAtomically(file, "[A]\nB=1\n"));  // the folders too
+    EXPECT_TRUE(paths::DirectoryExists(deep));
+    ASSERT_TRUE(WriteFileAtomically(file, "[A]\nB=2\n"));  // over the existing file
+    std::string read;
+    ASSERT_TRUE(ReadWholeFile(file, read));
+    EXPECT_EQ(read, "[A]\nB=2\n");
+    const auto status = fileio::StatusOfPath(file);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->size, 8u);
+
+    const int stale = fileio::CreateForWriting(deep + "\\.drivane.ini.Ab12Cd");
+    ASSERT_GE(stale, 0);
+    _close(stale);
+    EXPECT_EQ(RemoveStaleTemporaries(file), 1);
+    EXPECT_TRUE(fileio::RemoveFile(file));
+    EXPECT_FALSE(fileio::StatusOfPath(file));
 }
 
 }  // namespace

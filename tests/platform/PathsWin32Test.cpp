@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Paths.h"
+#include "platform/WideText.h"
 #include "support/TempHome.h"
 
 namespace drivane {
@@ -60,6 +61,25 @@ TEST(PathsWin32Test, DirectoryExistsTakesBothSeparators) {
         paths::DirectoryExists(QDir::toNativeSeparators(QString::fromStdString(folder)).toStdString()));
     EXPECT_FALSE(paths::DirectoryExists(home.file("Pics/a.bmp")));
     EXPECT_FALSE(paths::DirectoryExists(home.file("missing")));
+}
+
+// Windows itself refuses plain paths past MAX_PATH (Wine does not, so this is where the rule is seen): the
+// file calls get long paths in the \\?\ form, which the system takes exactly as written.
+TEST(PathsWin32Test, LongPathsReachTheSystemInTheirCanonicalPrefixedForm) {
+    const std::string name(60, 'n');
+    const std::string tail = name + "\\" + name + "\\" + name + "\\" + name;
+    const std::wstring wideTail = wide::Widen(tail);
+
+    EXPECT_EQ(wide::SystemPath("C:\\Pictures\\a.jpg"), L"C:\\Pictures\\a.jpg");  // short: untouched
+    EXPECT_EQ(wide::SystemPath("C:\\" + tail), L"\\\\?\\C:\\" + wideTail);
+    // "/" and ".." are the system's clean-up, which the prefixed form skips: done before.
+    EXPECT_EQ(wide::SystemPath("C:/skipped/../" + name + "/" + name + "\\.\\" + name + "\\" + name),
+              L"\\\\?\\C:\\" + wideTail);
+    EXPECT_EQ(wide::SystemPath("\\\\server\\share\\" + tail), L"\\\\?\\UNC\\server\\share\\" + wideTail);
+    EXPECT_EQ(wide::SystemPath("\\\\?\\C:\\" + tail), L"\\\\?\\C:\\" + wideTail);  // already prefixed
+    // Text beyond ASCII keeps its characters.
+    EXPECT_EQ(wide::SystemPath("C:\\" + tail + "\\\xC3\xA9t\xC3\xA9.jpg"),
+              L"\\\\?\\C:\\" + wideTail + L"\\\u00E9t\u00E9.jpg");
 }
 
 }  // namespace
