@@ -1,11 +1,13 @@
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "library/DirectoryScan.h"
 #include "library/ScanRules.h"
+#include "platform/FileIo.h"
 #include "platform/WideText.h"
 
 namespace drivane {
@@ -19,8 +21,6 @@ using scan_rules::KindOf;
 
 // Hidden and system entries are neither candidates nor entered, whatever else their attributes say.
 constexpr DWORD kSkippedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-using FolderIdentity = std::pair<DWORD, uint64_t>;  // volume serial number, file index
 
 // One folder of the walk: its path and its findings, in the order the file system delivers them.
 struct Listing {
@@ -69,17 +69,8 @@ private:
     // would loop for ever: each folder, known by its volume and file index, is walked once per scan.
     bool FirstVisit(const std::string& path) {
         // The trailing separator makes "C:" the root of drive C rather than its current folder.
-        const HANDLE folder = CreateFileW(wide::SystemPath(path + '\\').c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (folder == INVALID_HANDLE_VALUE) {
-            return false;
-        }
-        BY_HANDLE_FILE_INFORMATION info{};
-        const bool known = GetFileInformationByHandle(folder, &info) != 0;
-        CloseHandle(folder);
-        const uint64_t index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-        return known && visited_.emplace(info.dwVolumeSerialNumber, index).second;
+        const std::optional<fileio::FileStatus> status = fileio::StatusOfPath(path + '\\');
+        return status && visited_.insert(status->identity).second;
     }
 
     // Lists the folder; false when this scan has entered it already or it cannot be read.
@@ -122,7 +113,7 @@ private:
 
     bool recurse_;
     ScanTarget& target_;
-    std::set<FolderIdentity> visited_;
+    std::set<fileio::FileIdentity> visited_;
     long long entriesRead_ = 0;
     bool stopped_ = false;
 };

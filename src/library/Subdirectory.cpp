@@ -11,8 +11,7 @@ bool IsSubdirectoryOf(std::string_view path, std::string_view parent) {
         return false;
     }
     // A plain prefix is not enough: "Pics2" is a sibling of "Pics", not a subdirectory.
-    const auto separator = [](char c) { return paths::kSeparators.find(c) != std::string_view::npos; };
-    return separator(parent.back()) || separator(path[parent.size()]);
+    return paths::IsSeparator(parent.back()) || paths::IsSeparator(path[parent.size()]);
 }
 
 }  // namespace drivane

@@ -17,7 +17,6 @@
 #include <string_view>
 
 #include "platform/FileDescriptor.h"
-#include "platform/FileWrites.h"
 #include "platform/TemporaryNames.h"
 
 namespace drivane {
@@ -121,10 +120,6 @@ using temporary_names::IsTemporaryName;
 using temporary_names::kNameAlphabet;
 using temporary_names::kRandomLength;
 
-std::string TemporaryPrefix(const std::string& name) {
-    return temporary_names::Prefix(name);
-}
-
 std::string RandomSuffix() {
     unsigned char bytes[kRandomLength] = {};
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
@@ -170,7 +165,7 @@ std::optional<TemporaryFile> OpenNamed(const std::string& folder, int folderFd, 
     if (flock(folderFd, LOCK_SH) != 0) {
         return std::nullopt;
     }
-    std::string path = folder + "/" + TemporaryPrefix(name) + "XXXXXX";
+    std::string path = folder + "/" + temporary_names::Prefix(name) + "XXXXXX";
     FileDescriptor fd(mkostemp(path.data(), O_CLOEXEC));
     const bool locked = fd && flock(fd.get(), LOCK_EX) == 0;
     flock(folderFd, LOCK_UN);
@@ -191,7 +186,7 @@ std::optional<TemporaryFile> OpenNamed(const std::string& folder, int folderFd, 
 bool NameUnnamed(TemporaryFile& file, int folderFd, const std::string& name) {
     const std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = TemporaryPrefix(name) + RandomSuffix();
+        const std::string candidate = temporary_names::Prefix(name) + RandomSuffix();
         if (linkat(AT_FDCWD, self.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             file.name = candidate;
             return true;
@@ -270,7 +265,7 @@ int RemoveStaleTemporaries(const std::string& path) {
     if (!target) {
         return 0;
     }
-    const std::string prefix = TemporaryPrefix(NameOf(*target));
+    const std::string prefix = temporary_names::Prefix(NameOf(*target));
     const FileDescriptor folderFd(open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Writers hold the folder's lock only while they create and lock their temporary file.
     if (!folderFd || flock(folderFd.get(), LOCK_EX) != 0) {
@@ -303,12 +298,6 @@ int RemoveStaleTemporaries(const std::string& path) {
     }
     closedir(listing);
     return removed;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view contents) {
-    return ReplaceFileAtomically(
-        path, [contents](int fd) { return WriteAllAt(fd, contents.data(), contents.size(), 0); },
-        Durability::Flushed);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

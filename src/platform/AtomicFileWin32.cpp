@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
 #include "platform/TemporaryNames.h"
 #include "platform/WideText.h"
@@ -226,32 +227,14 @@ int RemoveStaleTemporaries(const std::string& path) {
     return removed;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents) {
-    return ReplaceFileAtomically(
-        path,
-        [contents](int fd) {
-            uint64_t offset = 0;
-            while (offset < contents.size()) {
-                const std::ptrdiff_t written =
-                    fileio::WriteAt(fd, contents.data() + offset, contents.size() - offset, offset);
-                if (written <= 0) {
-                    return false;
-                }
-                offset += static_cast<uint64_t>(written);
-            }
-            return true;
-        },
-        Durability::Flushed);
-}
-
 bool ReadWholeFile(const std::string& path, std::string& contents) {
-    const int fd = fileio::OpenForReading(path);
-    if (fd < 0) {
+    const FileDescriptor file(fileio::OpenForReading(path));
+    if (!file) {
         return false;
     }
+    const int fd = file.get();
     const std::optional<fileio::FileStatus> status = fileio::StatusOf(fd);
     if (!status || status->type != fileio::FileType::Regular) {
-        _close(fd);
         return false;
     }
     // One byte more than the size says, so a file that fits is read to its end without growing the buffer.
@@ -263,7 +246,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
         }
         const std::ptrdiff_t got = fileio::ReadAt(fd, data.data() + used, data.size() - used, used);
         if (got < 0) {
-            _close(fd);
             return false;
         }
         if (got == 0) {
@@ -271,7 +253,6 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
         }
         used += static_cast<std::size_t>(got);
     }
-    _close(fd);
     data.resize(used);
     contents = std::move(data);
     return true;

@@ -15,7 +15,7 @@ namespace drivane::fileio {
 struct FileIdentity {
     uint64_t volume = 0;
     uint64_t index = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
 };
 
 enum class FileType { Regular, Directory, Other };

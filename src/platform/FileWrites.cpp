@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileIo.h"
 
 namespace drivane {
@@ -21,6 +22,12 @@ bool WriteAllAt(int fd, const void* data, std::size_t length, uint64_t offset) {
         offset += static_cast<uint64_t>(done);
     }
     return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+    return ReplaceFileAtomically(
+        path, [contents](int fd) { return WriteAllAt(fd, contents.data(), contents.size(), 0); },
+        Durability::Flushed);
 }
 
 }  // namespace drivane

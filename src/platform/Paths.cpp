@@ -5,7 +5,7 @@
 namespace drivane::paths {
 
 std::string Join(const std::string& directory, const std::string& name) {
-    if (!directory.empty() && kSeparators.find(directory.back()) != std::string_view::npos) {
+    if (!directory.empty() && IsSeparator(directory.back())) {
         return directory + name;
     }
     return directory + kSeparator + name;

@@ -16,6 +16,10 @@ inline constexpr char kSeparator = '/';
 inline constexpr std::string_view kSeparators = "/";
 #endif
 
+inline constexpr bool IsSeparator(char c) {
+    return kSeparators.find(c) != std::string_view::npos;
+}
+
 // Linux: $XDG_CONFIG_HOME/drivane/drivane.ini (XDG_CONFIG_HOME defaults to ~/.config; a relative value is
 // ignored, as the XDG base directory rules ask). Windows: %APPDATA%\Drivane\drivane.ini.
 std::string SettingsFilePath();

@@ -49,11 +49,10 @@ std::string OldSettingsFilePath() {
 
 // "C:\" (and "\" for the current drive's root); "C:" alone is the current folder of drive C, not a root.
 bool IsRoot(const std::string& directory) {
-    const auto separator = [](char c) { return kSeparators.find(c) != std::string_view::npos; };
     if (directory.size() == 1) {
-        return separator(directory[0]);
+        return IsSeparator(directory[0]);
     }
-    return directory.size() == 3 && directory[1] == ':' && separator(directory[2]);
+    return directory.size() == 3 && directory[1] == ':' && IsSeparator(directory[2]);
 }
 
 bool DirectoryExists(const std::string& path) {

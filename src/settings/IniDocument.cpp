@@ -1,7 +1,5 @@
 #include "settings/IniDocument.h"
 
-#include "platform/AsciiCase.h"
-
 namespace drivane {
 
 namespace {

@@ -14,9 +14,9 @@ bool CarryOverOldSettings(const std::string& old, const std::string& current) {
     if (fileio::StatusOfPath(current, &missing) || !missing) {
         return false;
     }
-    const std::optional<fileio::FileStatus> status = fileio::StatusOfPath(old);
+    // Only Windows has an old place, and its ReadWholeFile takes regular files alone (no folder, no device).
     std::string text;
-    if (!status || status->type != fileio::FileType::Regular || !ReadWholeFile(old, text)) {
+    if (!ReadWholeFile(old, text)) {
         return false;
     }
     return WriteFileAtomically(current, text);

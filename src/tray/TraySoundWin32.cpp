@@ -19,8 +19,7 @@ public:
         // SND_ASYNC returns at once; SND_NOWAIT gives up rather than wait when the sound device is busy;
         // SND_NODEFAULT keeps an event without a sound silent instead of playing the default beep. The
         // result is not looked at: no sound card or no sound for the event is silence.
-        PlaySoundW(event == TraySoundEvent::Minimize ? L"Minimize" : L"RestoreUp", nullptr,
-                   SND_ALIAS | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT);
+        PlaySoundA(TraySoundName(event), nullptr, SND_ALIAS | SND_ASYNC | SND_NODEFAULT | SND_NOWAIT);
     }
 };
 

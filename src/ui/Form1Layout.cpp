@@ -49,8 +49,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-}  // namespace
-
 // One row per plain control: the settings-key table's counterpart for the window. Captions, tooltips and
 // design bounds are the window's own; `parent` is the box the control sits in.
 enum class ControlParent { Window, Panel, FileTypes };
@@ -65,6 +63,8 @@ struct ControlRow {
     unsigned anchors;
     ControlParent parent = ControlParent::Window;
 };
+
+}  // namespace
 
 void TForm1::CreateControls() {
     setObjectName(QStringLiteral("Form1"));

@@ -22,8 +22,8 @@ public:
     virtual bool RefreshDesktopWallpaper() = 0;
 
     // For a desktop that draws the picture itself: before a change converts its picture, what takes the
-    // rows the converter stores, for a change that will store `tile` and `stretch`. Null when no desktop
-    // running needs them.
+    // rows the converter stores, for a change that will store `tile` and `stretch` (a sink that wants no
+    // rows when no desktop running draws it). Null when the setter has nothing to carry to the refresh.
     virtual std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) {
         (void)tile;
         (void)stretch;

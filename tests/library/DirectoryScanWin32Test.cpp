@@ -25,21 +25,15 @@ void SetAttributes(const std::string& path, DWORD attributes) {
 
 class DirectoryScanWin32Test : public ::testing::Test {
 protected:
-    DirectoryScanWin32Test() {
-        // The walker gets the path as the directory list holds it: backslashes, no trailing separator.
-        std::string native = home.file("Pics");
-        for (char& c : native) {
-            c = c == '/' ? '\\' : c;
-        }
-        root = native;
-    }
     void Make(const std::string& relative) { test::WriteBytes(root + "\\" + relative, "x"); }
     std::vector<std::string> Scan(bool recurse) {
         ScanDirectory(root, recurse, types);
         return types.found;
     }
     test::TempHome home;
-    std::string root;
+    // The path as the directory list holds it: backslashes (TempHome gives native ones), no trailing
+    // separator.
+    const std::string root = home.file("Pics");
     Collector types;
 };
 

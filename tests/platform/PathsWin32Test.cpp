@@ -58,7 +58,7 @@ TEST(PathsWin32Test, DirectoryExistsTakesBothSeparators) {
     test::WriteBytes(home.file("Pics/a.bmp"), "x");
     EXPECT_TRUE(paths::DirectoryExists(folder));
     EXPECT_TRUE(
-        paths::DirectoryExists(QDir::toNativeSeparators(QString::fromStdString(folder)).toStdString()));
+        paths::DirectoryExists(QDir::fromNativeSeparators(QString::fromStdString(folder)).toStdString()));
     EXPECT_FALSE(paths::DirectoryExists(home.file("Pics/a.bmp")));
     EXPECT_FALSE(paths::DirectoryExists(home.file("missing")));
 }

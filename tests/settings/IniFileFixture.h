@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,14 +13,6 @@
 
 namespace drivane {
 
-inline std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
 class IniFileTest : public ::testing::Test {
 protected:
     test::TempHome home;
@@ -29,6 +21,17 @@ protected:
 
     auto WriteError() const {
         return ::testing::ThrowsMessage<EIniFileException>(::testing::StrEq("Unable to write to " + path));
+    }
+
+    // Something other than a file stands where the settings file should be: reads give the default,
+    // writes fail, deletes do nothing, and the thing stays as it was, with no temporary beside it.
+    void ExpectNeitherReadNorReplaced(const std::function<bool()>& stillThere) {
+        IniFile ini(path);
+        EXPECT_EQ(ini.ReadString("DRIVANE", "STRETCH", "<default>"), "<default>");
+        EXPECT_THAT([&] { ini.WriteString("DRIVANE", "STRETCH", "0"); }, WriteError());
+        EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
+        EXPECT_TRUE(stillThere());
+        EXPECT_THAT(test::EntryNames(folder), ::testing::ElementsAre("drivane.ini"));
     }
 };
 

@@ -52,7 +52,7 @@ TEST_F(IniFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
     }
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_THAT(Entries(folder), ElementsAre("drivane.ini"));
+    EXPECT_THAT(test::EntryNames(folder), ElementsAre("drivane.ini"));
     EXPECT_EQ(ini.ReadString("DRIVANE", "STRETCH", ""), "1");
 }
 
@@ -68,18 +68,13 @@ TEST_F(IniFileTest, ReadOnlyFolderFailsWritesAndIgnoresDeletes) {
     EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
     chmod(folder.c_str(), 0700);
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_THAT(Entries(folder), ElementsAre("drivane.ini"));
+    EXPECT_THAT(test::EntryNames(folder), ElementsAre("drivane.ini"));
 }
 
 TEST_F(IniFileTest, ANamedPipeIsNeitherReadNorReplaced) {
     std::filesystem::create_directories(folder);
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("DRIVANE", "STRETCH", "<default>"), "<default>");
-    EXPECT_THAT([&] { ini.WriteString("DRIVANE", "STRETCH", "0"); }, WriteError());
-    EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
-    EXPECT_TRUE(std::filesystem::is_fifo(path));
-    EXPECT_THAT(Entries(folder), ElementsAre("drivane.ini"));
+    ExpectNeitherReadNorReplaced([&] { return std::filesystem::is_fifo(path); });
 }
 
 }  // namespace

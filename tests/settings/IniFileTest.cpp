@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -24,8 +23,6 @@ using test::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using ::testing::StrEq;
-using ::testing::ThrowsMessage;
 using ::testing::UnorderedElementsAre;
 
 // --- reading ---------------------------------------------------------------------------------------
@@ -359,27 +356,8 @@ TEST_F(IniFileTest, WriteFailsWhenTheFolderCannotBeMade) {
 }
 
 TEST_F(IniFileTest, SomethingOtherThanAFileIsNeitherReadNorReplaced) {
-    struct Case {
-        const char* name;
-        std::function<void()> make;
-        std::function<bool()> stillThere;
-    };
-    const Case cases[] = {
-        {"folder", [&] { std::filesystem::create_directories(path); },
-         [&] { return std::filesystem::is_directory(path); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        c.make();
-        IniFile ini(path);
-        EXPECT_EQ(ini.ReadString("DRIVANE", "STRETCH", "<default>"), "<default>");
-        EXPECT_THAT([&] { ini.WriteString("DRIVANE", "STRETCH", "0"); }, WriteError());
-        EXPECT_NO_THROW(ini.DeleteKey("DRIVANE", "STRETCH"));
-        EXPECT_TRUE(c.stillThere());
-        EXPECT_THAT(Entries(folder), ElementsAre("drivane.ini"));
-    }
+    std::filesystem::create_directories(path);  // a folder
+    ExpectNeitherReadNorReplaced([&] { return std::filesystem::is_directory(path); });
 }
 
 TEST_F(IniFileTest, DeleteKeyWithoutAFileDoesNothing) {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/WideText.h"
 #include "wallpaper/ComApartment.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
@@ -41,7 +42,7 @@ public:
         return E_FAIL;
     }
     STDMETHODIMP SetWallpaper(PCWSTR path, DWORD reserved) override {
-        calls.push_back("SetWallpaper " + Utf8FromWide(path) + " " + std::to_string(reserved));
+        calls.push_back("SetWallpaper " + wide::Narrow(path) + " " + std::to_string(reserved));
         return E_NOTIMPL;
     }
 

@@ -12,6 +12,7 @@
 
 #include "RedirectedUserKey.h"
 #include "platform/Errors.h"
+#include "platform/WideText.h"
 #include "wallpaper/windows/DesktopSettingsCalls.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
@@ -69,7 +70,7 @@ protected:
             QDir::toNativeSeparators(dir_.filePath(QString::fromStdString(relative))).toStdString();
         if (create) {
             QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-            std::ofstream(std::filesystem::path(WideFromUtf8(path)), std::ios::binary) << "BM";
+            std::ofstream(std::filesystem::path(wide::Widen(path)), std::ios::binary) << "BM";
         }
         return path;
     }
@@ -89,10 +90,10 @@ TEST_F(WindowsDesktopWallpaperTest, ABitmapIsStoredAsPassedCreatingTheKeys) {
         SCOPED_TRACE(name);
         const std::string path = File(name);
         ASSERT_TRUE(wallpaper_->SetWallpaperFile(path));
-        EXPECT_EQ(Value(L"Wallpaper"), WideFromUtf8(path));
+        EXPECT_EQ(Value(L"Wallpaper"), wide::Widen(path));
         // REG_SZ whose stored length counts the terminating zero.
         EXPECT_EQ(test::RedirectedUserKey::StoredBytes(kDesktopKey, L"Wallpaper"),
-                  (WideFromUtf8(path).size() + 1) * sizeof(wchar_t));
+                  (wide::Widen(path).size() + 1) * sizeof(wchar_t));
     }
     EXPECT_EQ(calls_->openKeys, 0);
     EXPECT_TRUE(calls_->systemCalls.empty());
@@ -223,7 +224,7 @@ void WriteSmallBitmap(const std::string& path) {
         255, 0,   255, 0,    0,    0,          // bottom row: red, green
         255, 0,   0,   255,  255,  255, 0, 0,  // top row: blue, white
     };
-    std::ofstream(std::filesystem::path(WideFromUtf8(path)), std::ios::binary)
+    std::ofstream(std::filesystem::path(wide::Widen(path)), std::ios::binary)
         .write(reinterpret_cast<const char*>(bitmap), sizeof bitmap);
 }
 
@@ -236,7 +237,7 @@ TEST_F(WindowsDesktopWallpaperTest, TheSystemTakesARealRefresh) {
     ASSERT_TRUE(real->SetWallpaperFile(bitmap));
     real->SetWallpaperTile(true);
     real->SetWallpaperStretch(false);
-    EXPECT_EQ(Value(L"Wallpaper"), WideFromUtf8(bitmap));
+    EXPECT_EQ(Value(L"Wallpaper"), wide::Widen(bitmap));
     EXPECT_TRUE(real->RefreshDesktopWallpaper());
     EXPECT_EQ(real->TakeFailureReport(), "");
 }

@@ -111,7 +111,9 @@ void CheckFreeSpace(int fd, const std::string& path, uint64_t needed) {
 }  // namespace
 
 BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
-    : path_(target.name), fd_(target.fd), sink_(target.sink) {
+    : path_(target.name),
+      fd_(target.fd),
+      sink_(target.sink != nullptr && target.sink->WantsRows() ? target.sink : nullptr) {
     CheckBmpLayout(layout);
     CheckFreeSpace(fd_, path_, BmpFileSize(layout));
     height_ = layout.height;

@@ -10,6 +10,9 @@ namespace drivane::convert {
 class RowSink {
 public:
     virtual ~RowSink() = default;
+    // Whether the rows are wanted at all: a sink that only carries a change's context along (nobody draws
+    // the picture itself this time) spares the converter handing them over.
+    virtual bool WantsRows() const { return true; }
     // The picture's size, once, before its first row.
     virtual void Begin(uint32_t width, uint32_t height) = 0;
     // Row `y`, counted from the top, as width() 0x00RRGGBB pixels, valid for the call only. Rows come in the

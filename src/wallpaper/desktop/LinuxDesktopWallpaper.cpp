@@ -33,7 +33,9 @@ WallpaperPlacement PlacementOf(bool tile, bool stretch) {
 }
 
 // The rows of a change's picture, handed to each backend that draws the picture itself, and the session
-// they were gathered for: the refresh after the conversion goes to the same desktops.
+// they were gathered for: the refresh after the conversion goes to the same desktops, without reading the
+// session (a bus connection and its name queries) again. With no backend drawing, it carries the session
+// alone.
 class ChangeRows final : public convert::RowSink {
 public:
     ChangeRows(SessionEnvironment environment, WallpaperPlacement placement)
@@ -42,7 +44,7 @@ public:
     void Add(const DesktopBackend& backend, std::unique_ptr<convert::RowSink> rows) {
         gatherers_.emplace_back(&backend, std::move(rows));
     }
-    bool empty() const { return gatherers_.empty(); }
+    bool WantsRows() const override { return !gatherers_.empty(); }
     const SessionEnvironment& environment() const { return environment_; }
 
     // Hands the gathered rows to the backends of a refresh that shows them as they were gathered.
@@ -108,9 +110,6 @@ public:
             if (std::unique_ptr<convert::RowSink> gatherer = backend->GatherRows(placement)) {
                 rows->Add(*backend, std::move(gatherer));
             }
-        }
-        if (rows->empty()) {
-            return nullptr;  // the desktops found take the bitmap's path
         }
         return rows;
     }

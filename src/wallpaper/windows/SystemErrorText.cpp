@@ -1,6 +1,6 @@
 #include "wallpaper/windows/SystemErrorText.h"
 
-#include <QString>
+#include "platform/WideText.h"
 
 namespace drivane {
 
@@ -19,16 +19,7 @@ std::string SystemErrorText(DWORD code) {
     while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) {
         text.pop_back();
     }
-    return Utf8FromWide(text);
-}
-
-std::wstring WideFromUtf8(const std::string& text) {
-    // wchar_t is 16 bits on Windows, so this is UTF-16.
-    return QString::fromStdString(text).toStdWString();
-}
-
-std::string Utf8FromWide(const std::wstring& text) {
-    return QString::fromStdWString(text).toStdString();
+    return wide::Narrow(text);
 }
 
 }  // namespace drivane

@@ -11,8 +11,4 @@ namespace drivane {
 // system has no text for the code.
 std::string SystemErrorText(DWORD code);
 
-// UTF-8 (Drivane's strings) to UTF-16 (the W API) and back.
-std::wstring WideFromUtf8(const std::string& text);
-std::string Utf8FromWide(const std::wstring& text);
-
 }  // namespace drivane

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/WideText.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
 namespace drivane {
@@ -61,7 +62,7 @@ public:
     }
 
     void SetWallpaper(const std::string& path) override {
-        activeDesktop_->SetWallpaper(WideFromUtf8(path).c_str(), 0);
+        activeDesktop_->SetWallpaper(wide::Widen(path).c_str(), 0);
     }
 
     void ApplyChanges() override { activeDesktop_->ApplyChanges(AD_APPLY_ALL | AD_APPLY_FORCE); }

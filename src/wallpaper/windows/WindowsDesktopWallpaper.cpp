@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/WideText.h"
 #include "wallpaper/windows/DesktopSettingsCalls.h"
 #include "wallpaper/windows/SystemErrorText.h"
 
@@ -35,7 +36,7 @@ public:
     OpenKey(DesktopSettingsCalls& calls, HKEY parent, const std::wstring& name) : calls_(calls) {
         if (calls_.CreateKey(parent, name, &key_) != ERROR_SUCCESS) {
             key_ = nullptr;
-            throw ERegistryException("Failed to create key " + Utf8FromWide(name));
+            throw ERegistryException("Failed to create key " + wide::Narrow(name));
         }
     }
     OpenKey(const OpenKey&) = delete;
@@ -49,7 +50,7 @@ private:
 };
 
 bool IsExistingFile(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    const DWORD attributes = GetFileAttributesW(wide::Widen(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -62,7 +63,7 @@ public:
         if (!IsExistingFile(path) || !paths::HasExtension(path, ".bmp")) {
             return false;
         }
-        Write(L"Wallpaper", WideFromUtf8(path));
+        Write(L"Wallpaper", wide::Widen(path));
         return true;
     }
 
@@ -101,7 +102,7 @@ private:
         const OpenKey controlPanel(*calls_, HKEY_CURRENT_USER, L"Control Panel");
         const OpenKey desktop(*calls_, controlPanel.Handle(), L"desktop");
         if (calls_->SetStringValue(desktop.Handle(), name, data) != ERROR_SUCCESS) {
-            throw ERegistryException("Failed to set data for '" + Utf8FromWide(name) + "'");
+            throw ERegistryException("Failed to set data for '" + wide::Narrow(name) + "'");
         }
     }
 
