@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test bench test-desktops fuzz windows test-windows
+.PHONY: run test bench test-desktops fuzz windows test-windows mingw-configure
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -23,22 +23,24 @@ test:
 	$(MAKE) test-windows
 
 # The Windows build (MinGW-w64, static Qt from scripts/windows-deps.sh's cache) and its tests under Wine.
-test-windows:
-	@scripts/ensure-deps.sh windows
-	scripts/windows-deps.sh
-	cmake --preset mingw
+test-windows: mingw-configure
 	cmake --build --preset mingw -j 2
 	ctest --preset mingw -j 2
+	@scripts/skipped-summary.sh build/mingw
 
 # Not one of the two set-up commands: a self-contained drivane.exe for Windows (no DLLs beside it), stripped,
 # at build/drivane.exe.
-windows:
-	@scripts/ensure-deps.sh windows
-	scripts/windows-deps.sh
-	cmake --preset mingw
+windows: mingw-configure
 	cmake --build --preset mingw -j 2 --target drivane
 	x86_64-w64-mingw32-strip -o build/drivane.exe build/mingw/src/drivane.exe
 	@ls -l build/drivane.exe
+
+# What both Windows targets start with: MinGW-w64 and Wine, the cross-built Qt, libjpeg-turbo and giflib,
+# the configured build folder.
+mingw-configure:
+	@scripts/ensure-deps.sh windows
+	scripts/windows-deps.sh
+	cmake --preset mingw
 
 # Only the desktop backends and the program against the real desktops (part of make test).
 test-desktops:

@@ -33,7 +33,8 @@ for f in /etc/apt/sources.list.d/*.sources; do
   [ -f "$f" ] && sed -e 's/^Types:.*/Types: deb-src/' "$f" >> "$W/src.sources" && echo >> "$W/src.sources"
 done
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-  [ -f "$f" ] && grep -E '^deb ' "$f" | sed 's/^deb /deb-src /' >> "$W/src.list.tmp"
+  # A list without "deb " lines (comments only) is no failure.
+  [ -f "$f" ] && { grep -E '^deb ' "$f" | sed 's/^deb /deb-src /' >> "$W/src.list.tmp" || true; }
 done
 [ -s "$W/src.list.tmp" ] && mv "$W/src.list.tmp" "$W/src.list" || { rm -f "$W/src.list.tmp"; : > "$W/src.list"; }
 mkdir -p "$W/sourceparts"; cp "$W/src.sources" "$W/sourceparts/src.sources"

@@ -34,7 +34,7 @@ windows_packages=(
   nasm  # libjpeg-turbo's SIMD code
 )
 case "${1:-}" in
-  test) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  test) packages+=("${test_packages[@]}") ;;  # make test's Windows part asks for the windows group itself
   windows) packages+=("${windows_packages[@]}") ;;
   bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time strace) ;;
 esac

@@ -94,8 +94,8 @@ if [[ -z "$desktop" ]]; then
 fi
 
 unset WINEQT_QPA_PLATFORM WINEQT_QPA_FONTDIR  # Qt's own Windows platform, on the virtual desktop
-start_display
 trap stop_session EXIT
+start_display
 start_wine
 # Every program of the prefix on the virtual desktop. The desktop a wineserver starts with stays, so the
 # server (and the one a new prefix started for wineboot) is stopped once the setting is in and started again.
