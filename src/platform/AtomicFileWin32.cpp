@@ -20,17 +20,18 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// The folder part of a path: "." for a bare name; a drive root keeps its separator ("C:\"), since "C:"
-// alone names the current folder of drive C.
+// The folder part of a path: "." for a bare name; a drive root keeps its separator ("C:\", "\\?\C:\"), since
+// "C:" alone names the current folder of drive C and "\\?\C:" the volume itself.
 std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t start = path.starts_with(LR"(\\?\)") ? 4 : 0;
     std::size_t separator = path.size();
-    while (separator > 0 && !IsSeparator(path[separator - 1])) {
+    while (separator > start && !IsSeparator(path[separator - 1])) {
         --separator;
     }
-    if (separator == 0) {
+    if (separator == start) {
         return L".";
     }
-    const bool root = separator == 1 || (separator == 3 && path[1] == L':');
+    const bool root = separator == start + 1 || (separator == start + 3 && path[start + 1] == L':');
     return path.substr(0, root ? separator : separator - 1);
 }
 

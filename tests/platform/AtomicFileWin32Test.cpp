@@ -161,5 +161,17 @@ TEST_F(AtomicFileWin32Test, PathsLongerThanMaxPathAreWrittenReadAndCleaned) {
     EXPECT_FALSE(fileio::StatusOfPath(file));
 }
 
+// The prefixed form names a drive root "\\?\C:\": the file's folder is that root, not the volume "\\?\C:".
+TEST_F(AtomicFileWin32Test, ALongNameAtADriveRootIsReplaced) {
+    const std::string file = "C:\\drivane-" + std::string(210, 'r') + ".ini";
+    ASSERT_TRUE(WriteFileAtomically(file, "one"));
+    ASSERT_TRUE(WriteFileAtomically(file, "two"));
+    std::string read;
+    EXPECT_TRUE(ReadWholeFile(file, read));
+    EXPECT_EQ(read, "two");
+    EXPECT_EQ(RemoveStaleTemporaries(file), 0);
+    EXPECT_TRUE(fileio::RemoveFile(file));
+}
+
 }  // namespace
 }  // namespace drivane
