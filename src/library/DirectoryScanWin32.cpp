@@ -73,6 +73,16 @@ private:
         return status && visited_.insert(status->identity).second;
     }
 
+    // Only what is a regular file after following links is a picture: a file link whose target is gone (or
+    // is no file) is not. Plain entries cost nothing; only links are looked up.
+    static bool LeadsToAFile(DWORD attributes, const std::string& folder, const std::string& name) {
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            return true;
+        }
+        const std::optional<fileio::FileStatus> status = fileio::StatusOfPath(folder + '\\' + name);
+        return status && status->type == fileio::FileType::Regular;
+    }
+
     // Lists the folder; false when this scan has entered it already or it cannot be read.
     bool Read(Listing& listing) {
         if (!FirstVisit(listing.path)) {
@@ -103,7 +113,8 @@ private:
                 if (recurse_) {
                     listing.entries.push_back({std::move(name), true});
                 }
-            } else if (Enabled(KindOf(name), target_) && !pathBreaks && !HasLineBreak(name)) {
+            } else if (Enabled(KindOf(name), target_) && !pathBreaks && !HasLineBreak(name) &&
+                       LeadsToAFile(found.dwFileAttributes, listing.path, name)) {
                 listing.entries.push_back({std::move(name), false});
             }
         } while (FindNextFileW(find, &found));

@@ -139,5 +139,24 @@ TEST_F(DirectoryScanWin32Test, LinksToFoldersAreFollowedOnceEach) {
     EXPECT_TRUE(found[0].ends_with("\\b.jpg") || found[1].ends_with("\\b.jpg"));
 }
 
+// Only what is a file after following links is a picture: a link whose file is gone is not.
+TEST_F(DirectoryScanWin32Test, ALinkToAMissingFileIsNoPicture) {
+    Make("real.jpg");
+    Make("target.jpg");
+    const auto link = [](const std::string& at, const std::string& to) {
+        return CreateSymbolicLinkW(wide::Widen(at).c_str(), wide::Widen(to).c_str(),
+                                   SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    };
+    if (!link(root + "\\linked.jpg", root + "\\target.jpg") ||
+        !link(root + "\\dangling.jpg", root + "\\gone.jpg")) {
+        GTEST_SKIP() << "this system does not let the user make file links (error " << GetLastError() << ")";
+    }
+    if (GetFileAttributesW(wide::Widen(root + "\\linked.jpg").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        GTEST_SKIP() << "this system reports file links made that are not there (Wine 8)";
+    }
+    EXPECT_THAT(Scan(false),
+                UnorderedElementsAre(root + "\\real.jpg", root + "\\target.jpg", root + "\\linked.jpg"));
+}
+
 }  // namespace
 }  // namespace drivane
