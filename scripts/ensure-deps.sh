@@ -15,13 +15,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
-  libjpeg-dev libgif-dev libx11-dev libxrandr-dev libglib2.0-dev libcanberra-dev
+  libjpeg-dev libgif-dev libx11-dev libxrandr-dev libxres-dev libglib2.0-dev libcanberra-dev
   xvfb x11-utils fonts-dejavu-core
   qt6-wayland  # the window on Wayland sessions
 )
 test_packages=(
   libgtest-dev libgmock-dev
   openbox trayer xdotool
+  xwallpaper  # another program setting the X root's background at the same moment as Drivane
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
   clang libclang-rt-14-dev
   # xfconf only recommends the library its tools need; plasma-desktop holds the containment plasmashell loads.

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-180}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_ini fuzz_convert fuzz_datetime)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_ini fuzz_convert fuzz_datetime fuzz_canvas)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: skipped, clang++ is not installed (scripts/ensure-deps.sh test installs it)"
@@ -43,6 +43,20 @@ else
   echo "fuzz: $corpora is missing; the converter starts from no seeds"
 fi
 
+# The canvas target reads a layout before the picture: the smaller pictures, each behind one of a few
+# layouts (placement, screen size, monitors) taken in turn.
+canvas_seeds="$build/seeds/canvas"
+rm -rf "$canvas_seeds"
+mkdir -p "$canvas_seeds"
+layouts=('\x00\x1f\x17\x00' '\x01\x3f\x2f\x02\x00\x00\x1f\x2f\x24\x00\x1f\x2f' '\x02\x27\x13\x01\x02\x02\x10\x08'
+  '\x00\x3f\x3f\x03\x00\x00\x3f\x3f\x10\x10\x08\x08\x30\x04\x0f\x3f')
+n=0
+for picture in "$pictures"/*; do
+  [[ -e "$picture" && $(stat -L -c %s "$picture") -lt 65536 ]] || continue
+  { printf "${layouts[$((n % ${#layouts[@]}))]}"; cat "$picture"; } >"$canvas_seeds/$n"
+  n=$((n + 1))
+done
+
 run() {
   local target=$1
   shift
@@ -71,6 +85,7 @@ for target in "${targets[@]}"; do
     fuzz_ini) run fuzz_ini fuzz/seeds/ini || status=1 ;;
     fuzz_convert) run fuzz_convert "$pictures" || status=1 ;;
     fuzz_datetime) run fuzz_datetime || status=1 ;;
+    fuzz_canvas) run fuzz_canvas "$canvas_seeds" || status=1 ;;
     *) echo "fuzz: no target $target"; status=1 ;;
   esac
 done

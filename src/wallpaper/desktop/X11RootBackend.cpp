@@ -47,11 +47,11 @@ public:
 
     bool Apply(WallpaperRequest& request) override {
         // The picture as the converter's rows drew it, when they all came for this placement; the bitmap
-        // read back otherwise (a refresh that is not a change, or rows that came in an order the canvas
-        // could not follow).
+        // read back otherwise (a refresh that is not a change, rows that came in an order the canvas could
+        // not follow, or a connection that broke while the picture was converted).
         auto* gathered = dynamic_cast<X11RootCanvas*>(request.GatheredBy(*this));
         if (gathered != nullptr && gathered->placement() == request.Placement() && gathered->Complete()) {
-            return gathered->Publish();
+            return Shown(gathered->Publish(), *gathered, request);
         }
         std::string refusal;
         const std::unique_ptr<X11RootCanvas> canvas = X11RootCanvas::Open(request.Placement(), refusal);
@@ -61,7 +61,17 @@ public:
             }
             return false;
         }
-        return DrawBitmap(request.File(), *canvas) && canvas->Publish();
+        return Shown(DrawBitmap(request.File(), *canvas) && canvas->Publish(), *canvas, request);
+    }
+
+private:
+    // A connection that broke or a server that refused is said as such; a picture at fault is not (the
+    // refresh says the backend did not take it).
+    static bool Shown(bool shown, const X11RootCanvas& canvas, WallpaperRequest& request) {
+        if (!shown && !canvas.Failure().empty()) {
+            request.Refuse(canvas.Failure());
+        }
+        return shown;
     }
 };
 

@@ -6,18 +6,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <limits>
-#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "wallpaper/desktop/StretchedRows.h"
+#include "wallpaper/desktop/CanvasPlacement.h"
+#include "wallpaper/desktop/X11Connection.h"
+#include "wallpaper/desktop/X11RootPublish.h"
 
 namespace drivane {
 
@@ -25,43 +23,6 @@ namespace {
 
 // Pixels gathered per XPutImage call: bounds the client-side buffer whatever the picture's size.
 constexpr int kStripPixels = 64 * 1024;
-
-// Xlib hands protocol errors to one process-wide handler whose default prints the error and exits. While a
-// canvas talks to the server, errors are counted instead, so a refusing server (or the stale pixmap id of
-// a background whose owner is gone) only makes this change fail.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display), previous_(XSetErrorHandler(&Count)) {
-        errors_ = 0;
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    // Waits until the server has answered every request so far; whether any failed since the last call.
-    bool Failed() {
-        XSync(display_, False);
-        const bool failed = errors_ != 0;
-        errors_ = 0;
-        return failed;
-    }
-
-private:
-    static int Count(Display*, XErrorEvent*) {
-        ++errors_;
-        return 0;
-    }
-    static inline int errors_ = 0;
-    Display* display_;
-    XErrorHandler previous_;
-};
-
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
 
 // Turns 8-bit RGB into the pixel values of a TrueColor visual, by its channel masks.
 class PixelFormat {
@@ -113,10 +74,8 @@ struct RootScreen {
     Visual* visual;
 };
 
-// The monitors' areas on the root window (RandR 1.5 monitors), clipped to it; the whole root when the
-// server cannot tell.
+// The monitors' areas on the root window (RandR 1.5 monitors); none when the server cannot tell.
 std::vector<QRect> MonitorAreas(const RootScreen& screen) {
-    const QRect rootArea(0, 0, screen.width, screen.height);
     std::vector<QRect> areas;
     int eventBase = 0;
     int errorBase = 0;
@@ -127,43 +86,13 @@ std::vector<QRect> MonitorAreas(const RootScreen& screen) {
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(screen.display, screen.root, True, &count);
         for (int i = 0; i < count; ++i) {
-            const QRect area =
-                QRect(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height) & rootArea;
-            if (!area.isEmpty()) {
-                areas.push_back(area);
-            }
+            areas.emplace_back(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height);
         }
         if (monitors != nullptr) {
             XRRFreeMonitors(monitors);
         }
     }
-    if (areas.empty()) {
-        areas.push_back(rootArea);
-    }
     return areas;
-}
-
-std::optional<Pixmap> PixmapProperty(Display* display, Window root, Atom name) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, name, 0, 1, False, AnyPropertyType, &type, &format, &items, &after,
-                           &data) != Success) {
-        return std::nullopt;
-    }
-    std::optional<Pixmap> pixmap;
-    if (data != nullptr && type == XA_PIXMAP && format == 32 && items == 1) {
-        // Xlib returns format-32 data as an array of long.
-        unsigned long id = 0;
-        std::memcpy(&id, data, sizeof id);
-        pixmap = id;
-    }
-    if (data != nullptr) {
-        XFree(data);
-    }
-    return pixmap;
 }
 
 // Rows of one rectangle of a drawable, gathered into strips of consecutive rows, each strip sent with one
@@ -227,12 +156,6 @@ public:
         rows_ = 0;
     }
 
-    // Gives the strip's memory back once the picture is drawn.
-    void Release() {
-        Flush();
-        std::vector<std::uint32_t>().swap(strip_);
-    }
-
 private:
     const RootScreen& screen_;
     const PixelFormat& format_;
@@ -246,205 +169,130 @@ private:
     int rows_ = 0;
 };
 
-// A picture stretched to one size, drawn on every monitor of that size: monitors often share one.
-struct Stretch {
-    QSize size;
-    StretchedRows rows;
-    std::vector<StripWriter> monitors;
+// The background as a pixmap of the root's size on the server, drawn as the placement says.
+class PixmapSurface final : public CanvasSurface {
+public:
+    PixmapSurface(X11Connection& connection, const RootScreen& screen, const PixelFormat& format)
+        : connection_(connection), screen_(screen), format_(format) {}
+    ~PixmapSurface() override {
+        FreeHelpers();
+        if (canvas_ != 0) {
+            XFreePixmap(screen_.display, canvas_);
+        }
+    }
+    PixmapSurface(const PixmapSurface&) = delete;
+    PixmapSurface& operator=(const PixmapSurface&) = delete;
+
+    void BeginAreas(const std::vector<QRect>& areas) override {
+        MakeCanvas();
+        XSetForeground(screen_.display, gc_, format_(qRgb(0, 0, 0)));
+        XFillRectangle(screen_.display, canvas_, gc_, 0, 0, static_cast<unsigned>(screen_.width),
+                       static_cast<unsigned>(screen_.height));
+        for (const QRect& area : areas) {
+            writers_.emplace_back(screen_, format_, canvas_, area.x(), area.y(), area.width());
+        }
+    }
+
+    void BeginTile(QSize size) override {
+        MakeCanvas();
+        tile_ = XCreatePixmap(screen_.display, screen_.root, static_cast<unsigned>(size.width()),
+                              static_cast<unsigned>(size.height()), static_cast<unsigned>(screen_.depth));
+        writers_.emplace_back(screen_, format_, tile_, 0, 0, size.width());
+    }
+
+    void PutRow(std::size_t area, int y, const uint32_t* pixels) override { writers_[area].Put(y, pixels); }
+
+    bool Finish() override {
+        for (StripWriter& writer : writers_) {
+            writer.Flush();
+        }
+        writers_.clear();
+        if (tile_ != 0) {
+            // The server repeats the tile itself, counted from the tile-stipple origin: the root's top-left.
+            XSetTile(screen_.display, gc_, tile_);
+            XSetTSOrigin(screen_.display, gc_, 0, 0);
+            XSetFillStyle(screen_.display, gc_, FillTiled);
+            XFillRectangle(screen_.display, canvas_, gc_, 0, 0, static_cast<unsigned>(screen_.width),
+                           static_cast<unsigned>(screen_.height));
+        }
+        FreeHelpers();
+        refused_ = connection_.Failed();
+        return !refused_;
+    }
+
+    // Whether the server refused a request or the connection broke while drawing.
+    bool refused() const { return refused_; }
+
+    // The finished background, no longer freed with the surface.
+    Pixmap TakeCanvas() { return std::exchange(canvas_, 0); }
+
+private:
+    void MakeCanvas() {
+        canvas_ = XCreatePixmap(screen_.display, screen_.root, static_cast<unsigned>(screen_.width),
+                                static_cast<unsigned>(screen_.height), static_cast<unsigned>(screen_.depth));
+        gc_ = XCreateGC(screen_.display, canvas_, 0, nullptr);
+    }
+    void FreeHelpers() {
+        if (gc_ != nullptr) {
+            XFreeGC(screen_.display, gc_);
+            gc_ = nullptr;
+        }
+        if (tile_ != 0) {
+            XFreePixmap(screen_.display, tile_);
+            tile_ = 0;
+        }
+    }
+
+    X11Connection& connection_;
+    const RootScreen& screen_;
+    const PixelFormat& format_;
+    Pixmap canvas_ = 0;
+    Pixmap tile_ = 0;
+    GC gc_ = nullptr;
+    std::vector<StripWriter> writers_;
+    bool refused_ = false;
 };
 
-// The part of the picture that shows on one monitor when centred there.
-struct Centred {
-    QRect visible;   // on the root
-    int sourceLeft;  // the picture's column at visible.left()
-    int sourceTop;   // the picture's row at visible.top()
-    StripWriter writer;
-};
+std::string DisplayName() {
+    const char* name = XDisplayName(nullptr);
+    return name != nullptr ? name : "";
+}
 
 }  // namespace
 
+// Declared in the order they are built: each part uses the ones above it.
 struct X11RootCanvas::State {
-    std::unique_ptr<Display, DisplayCloser> connection;
-    std::optional<ErrorTrap> trap;
+    WallpaperPlacement kind = WallpaperPlacement::Stretch;
+    std::unique_ptr<X11Connection> connection;
     RootScreen screen{};
     std::optional<PixelFormat> format;
-    std::vector<QRect> monitors;
-
-    Pixmap canvas = 0;
-    Pixmap tile = 0;
-    GC gc = nullptr;
-    int width = 0;
-    int height = 0;
-    std::vector<bool> seen;
-    int rowsSeen = 0;
-    bool begun = false;
-    bool failed = false;
+    std::optional<PixmapSurface> surface;
+    std::optional<CanvasPlacement> placement;
     std::optional<bool> complete;
+    bool published = false;
+    std::string failure;
 
-    std::vector<Stretch> stretches;
-    std::vector<Centred> centred;
-    std::optional<StripWriter> tileWriter;
-
-    ~State() {
-        if (connection) {
-            if (gc != nullptr) {
-                XFreeGC(connection.get(), gc);
-            }
-            if (tile != 0) {
-                XFreePixmap(connection.get(), tile);
-            }
+    void NoteDrawingFailure() {
+        if (connection->Lost()) {
+            failure = "x11-root: the connection to the X server was lost";
+        } else if (surface->refused()) {
+            failure = "x11-root: the X server refused to draw the picture";
         }
-    }
-
-    void Fail() {
-        failed = true;
-        stretches.clear();
-        centred.clear();
-        tileWriter.reset();
-    }
-
-    void BeginDrawing(WallpaperPlacement placement) {
-        Display* const display = screen.display;
-        canvas = XCreatePixmap(display, screen.root, static_cast<unsigned>(screen.width),
-                               static_cast<unsigned>(screen.height), static_cast<unsigned>(screen.depth));
-        gc = XCreateGC(display, canvas, 0, nullptr);
-        if (placement == WallpaperPlacement::Tile) {
-            // Only the part that fits on the root is ever seen, so a larger picture is not kept whole.
-            const int tileWidth = std::min(width, screen.width);
-            const int tileHeight = std::min(height, screen.height);
-            tile = XCreatePixmap(display, screen.root, static_cast<unsigned>(tileWidth),
-                                 static_cast<unsigned>(tileHeight), static_cast<unsigned>(screen.depth));
-            tileWriter.emplace(screen, *format, tile, 0, 0, tileWidth);
-            return;
-        }
-        XSetForeground(display, gc, (*format)(qRgb(0, 0, 0)));
-        XFillRectangle(display, canvas, gc, 0, 0, static_cast<unsigned>(screen.width),
-                       static_cast<unsigned>(screen.height));
-        for (const QRect& area : monitors) {
-            if (placement == WallpaperPlacement::Stretch) {
-                auto same = std::find_if(stretches.begin(), stretches.end(),
-                                         [&](const Stretch& stretch) { return stretch.size == area.size(); });
-                if (same == stretches.end()) {
-                    stretches.push_back(
-                        Stretch{area.size(), StretchedRows(width, height, area.width(), area.height()), {}});
-                    same = std::prev(stretches.end());
-                }
-                same->monitors.emplace_back(screen, *format, canvas, area.x(), area.y(), area.width());
-            } else {
-                // A picture larger than the monitor loses equal parts on either side.
-                const QRect placed(area.x() + (area.width() - width) / 2,
-                                   area.y() + (area.height() - height) / 2, width, height);
-                const QRect visible = placed & area;
-                if (!visible.isEmpty()) {
-                    centred.push_back(Centred{
-                        visible, visible.x() - placed.x(), visible.y() - placed.y(),
-                        StripWriter(screen, *format, canvas, visible.x(), visible.y(), visible.width())});
-                }
-            }
-        }
-    }
-
-    void Draw(int y, const uint32_t* pixels) {
-        if (tileWriter) {
-            if (y < screen.height) {
-                tileWriter->Put(y, pixels);
-            }
-            return;
-        }
-        for (Stretch& stretch : stretches) {
-            const bool taken = stretch.rows.Add(y, pixels, [&stretch](int row, const uint32_t* stretched) {
-                for (StripWriter& monitor : stretch.monitors) {
-                    monitor.Put(row, stretched);
-                }
-            });
-            if (!taken) {
-                Fail();
-                return;
-            }
-        }
-        for (Centred& part : centred) {
-            const int row = y - part.sourceTop;
-            if (row >= 0 && row < part.visible.height()) {
-                part.writer.Put(row, pixels + part.sourceLeft);
-            }
-        }
-    }
-
-    bool Finish() {
-        if (failed || !begun || rowsSeen != height) {
-            return false;
-        }
-        for (Stretch& stretch : stretches) {
-            if (!stretch.rows.Done()) {
-                return false;
-            }
-            for (StripWriter& monitor : stretch.monitors) {
-                monitor.Release();
-            }
-        }
-        for (Centred& part : centred) {
-            part.writer.Release();
-        }
-        Display* const display = screen.display;
-        if (tileWriter) {
-            tileWriter->Release();
-            // The server repeats the tile itself, counted from the tile-stipple origin: the root's top-left.
-            XSetTile(display, gc, tile);
-            XSetTSOrigin(display, gc, 0, 0);
-            XSetFillStyle(display, gc, FillTiled);
-            XFillRectangle(display, canvas, gc, 0, 0, static_cast<unsigned>(screen.width),
-                           static_cast<unsigned>(screen.height));
-            XSetFillStyle(display, gc, FillSolid);
-            XFreePixmap(display, tile);
-            tile = 0;
-        }
-        stretches.clear();
-        centred.clear();
-        tileWriter.reset();
-        return !trap->Failed();
-    }
-
-    // The root-pixmap convention: a setter that leaves its pixmap behind names it in both _XROOTPMAP_ID
-    // and ESETROOT_PMAP_ID; when both name the same pixmap it belongs to such a setter's retained client,
-    // and killing that client frees it. Otherwise the pixmap may belong to a live program and stays.
-    //
-    // The named pixmap may be gone already (its setter exited without retaining it), and the server hands
-    // a freed client's id range to the next client: possibly this very connection. KillClient only acts
-    // on an id that names an existing resource (a stale one is a Value error, X protocol); an id that names
-    // one of this connection's own resources is left alone, as it cannot be the old background.
-    void FreePreviousBackground() {
-        Display* const display = screen.display;
-        const std::optional<Pixmap> root =
-            PixmapProperty(display, screen.root, XInternAtom(display, "_XROOTPMAP_ID", False));
-        const std::optional<Pixmap> esetroot =
-            PixmapProperty(display, screen.root, XInternAtom(display, "ESETROOT_PMAP_ID", False));
-        if (!root || !esetroot || *root != *esetroot || *root == 0) {
-            return;
-        }
-        const XID own[] = {canvas, XGContextFromGC(gc),
-                           XGContextFromGC(DefaultGC(display, DefaultScreen(display)))};
-        if (std::find(std::begin(own), std::end(own), *root) == std::end(own)) {
-            XKillClient(display, *root);
-        }
-        trap->Failed();  // a stale id is refused, which leaves nothing to free
     }
 };
 
-X11RootCanvas::X11RootCanvas(std::unique_ptr<State> state, WallpaperPlacement placement)
-    : state_(std::move(state)), placement_(placement) {}
+X11RootCanvas::X11RootCanvas(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 X11RootCanvas::~X11RootCanvas() = default;
 
 std::unique_ptr<X11RootCanvas> X11RootCanvas::Open(WallpaperPlacement placement, std::string& refusal) {
-    // A connection of its own that lives as long as the canvas: at its close after Publish the server keeps
-    // the background pixmap (RetainPermanent), and the next change frees it by killing this client.
     auto state = std::make_unique<State>();
-    state->connection.reset(XOpenDisplay(nullptr));
-    Display* const display = state->connection.get();
-    if (display == nullptr) {
+    state->connection = X11Connection::Open();
+    if (!state->connection) {
+        refusal = "x11-root: cannot connect to the X server " + DisplayName();
         return nullptr;
     }
-    state->trap.emplace(display);
+    Display* const display = state->connection->display();
     const int number = DefaultScreen(display);
     state->screen = {display,
                      RootWindow(display, number),
@@ -458,78 +306,68 @@ std::unique_ptr<X11RootCanvas> X11RootCanvas::Open(WallpaperPlacement placement,
                   ", and only 24- and 32-bit TrueColor screens can be drawn";
         return nullptr;
     }
+    state->kind = placement;
     state->format.emplace(*screen.visual, screen.depth);
-    state->monitors = MonitorAreas(screen);
-    return std::unique_ptr<X11RootCanvas>(new X11RootCanvas(std::move(state), placement));
+    state->surface.emplace(*state->connection, state->screen, *state->format);
+    state->placement.emplace(placement, QSize(screen.width, screen.height), MonitorAreas(screen),
+                             *state->surface);
+    return std::unique_ptr<X11RootCanvas>(new X11RootCanvas(std::move(state)));
+}
+
+WallpaperPlacement X11RootCanvas::placement() const {
+    return state_->kind;
 }
 
 void X11RootCanvas::Begin(uint32_t width, uint32_t height) {
-    State& state = *state_;
-    if (state.begun || state.complete) {
-        state.Fail();
-        return;
-    }
-    state.begun = true;
-    constexpr auto kLargest = static_cast<uint32_t>(std::numeric_limits<int>::max());
-    if (width == 0 || height == 0 || width > kLargest || height > kLargest) {
-        state.Fail();
-        return;
-    }
-    state.width = static_cast<int>(width);
-    state.height = static_cast<int>(height);
-    try {
-        state.seen.assign(height, false);
-        state.BeginDrawing(placement_);
-    } catch (const std::bad_alloc&) {
-        state.Fail();
+    if (state_->placement) {
+        state_->placement->Begin(width, height);
     }
 }
 
 void X11RootCanvas::Row(uint32_t y, const uint32_t* pixels) {
-    State& state = *state_;
-    if (state.failed || !state.begun || state.complete) {
-        return;
-    }
-    if (y >= static_cast<uint32_t>(state.height) || state.seen[y]) {
-        state.Fail();
-        return;
-    }
-    state.seen[y] = true;
-    ++state.rowsSeen;
-    try {
-        state.Draw(static_cast<int>(y), pixels);
-    } catch (const std::bad_alloc&) {
-        state.Fail();
+    if (state_->placement) {
+        state_->placement->Row(y, pixels);
     }
 }
 
 bool X11RootCanvas::Complete() {
     State& state = *state_;
     if (!state.complete) {
-        state.complete = state.Finish();
+        state.complete = state.placement->Complete();
+        if (!*state.complete) {
+            state.NoteDrawingFailure();
+        }
     }
     return *state.complete;
 }
 
 bool X11RootCanvas::Publish() {
-    if (!Complete()) {
-        return false;
-    }
     State& state = *state_;
-    Display* const display = state.screen.display;
-    const Window root = state.screen.root;
-    state.FreePreviousBackground();
-    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
-        XChangeProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&state.canvas), 1);
-    }
-    XSetWindowBackgroundPixmap(display, root, state.canvas);
-    XClearWindow(display, root);
-    if (state.trap->Failed()) {
+    if (state.published || !Complete()) {
         return false;
     }
+    state.published = true;
+    // The background's connection closes before the background is named: a setter that frees the
+    // background it finds named (by killing that client, as they all do) then never cuts a live connection.
+    // The drawing's parts go with it; Complete keeps its answer.
+    Display* const display = state.connection->display();
     XSetCloseDownMode(display, RetainPermanent);
-    return !state.trap->Failed();
+    const Pixmap background = state.surface->TakeCanvas();
+    if (state.connection->Failed()) {
+        state.failure = state.connection->Lost() ? "x11-root: the connection to the X server was lost"
+                                                 : "x11-root: the X server refused to keep the picture";
+        XFreePixmap(display, background);
+        XSetCloseDownMode(display, DestroyAll);
+        return false;
+    }
+    state.placement.reset();
+    state.surface.reset();
+    state.connection.reset();
+    return PublishRootBackground(background, state.failure);
+}
+
+const std::string& X11RootCanvas::Failure() const {
+    return state_->failure;
 }
 
 }  // namespace drivane

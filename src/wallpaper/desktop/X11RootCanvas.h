@@ -16,13 +16,13 @@ namespace drivane {
 class X11RootCanvas final : public convert::RowSink {
 public:
     // A connection of its own to the display of DISPLAY. Null when there is no X server, or when its screen
-    // cannot be drawn on (then `refusal` says why).
+    // cannot be drawn on; then `refusal` says why.
     static std::unique_ptr<X11RootCanvas> Open(WallpaperPlacement placement, std::string& refusal);
     ~X11RootCanvas() override;
     X11RootCanvas(const X11RootCanvas&) = delete;
     X11RootCanvas& operator=(const X11RootCanvas&) = delete;
 
-    WallpaperPlacement placement() const { return placement_; }
+    WallpaperPlacement placement() const;
 
     void Begin(uint32_t width, uint32_t height) override;
     void Row(uint32_t y, const uint32_t* pixels) override;
@@ -31,17 +31,20 @@ public:
     // on the first call; later rows are refused.
     bool Complete();
 
-    // Makes the finished background the root's: frees the previous retained background, names the new
-    // pixmap in _XROOTPMAP_ID and ESETROOT_PMAP_ID, shows it, and has the server keep it after this
-    // connection closes. Whether the server took it all.
+    // Makes the finished background the root's, kept by the server after Drivane's connections close, and
+    // frees the background another setter left behind. Whether the root shows it now; otherwise Failure()
+    // says why, when the X server is the cause. Once only.
     bool Publish();
+
+    // Why the canvas could not be drawn or shown, for the user: the connection broke, the server refused.
+    // Empty when the picture is at fault (its rows did not all come) or nothing failed.
+    const std::string& Failure() const;
 
 private:
     struct State;
-    X11RootCanvas(std::unique_ptr<State> state, WallpaperPlacement placement);
+    explicit X11RootCanvas(std::unique_ptr<State> state);
 
     std::unique_ptr<State> state_;
-    WallpaperPlacement placement_;
 };
 
 }  // namespace drivane

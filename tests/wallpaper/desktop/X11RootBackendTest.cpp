@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
+#include "support/Process.h"
 #include "support/TempHome.h"
 #include "support/XSession.h"
 #include "wallpaper/ActiveDesktop.h"
@@ -32,6 +35,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace drivane {
@@ -562,6 +566,7 @@ public:
         shown = inner_->RefreshDesktopWallpaperFrom(gathered);
         return shown;
     }
+    std::string TakeFailureReport() override { return inner_->TakeFailureReport(); }
 
     bool Available() const override { return false; }
     void ActiveDesktopSetWallpaper() override {}
@@ -702,6 +707,103 @@ TEST_F(X11RootChange, ADamagedPictureLeavesTheRootAsItWas) {
         EXPECT_EQ(PixmapProperty("_XROOTPMAP_ID"), background);
         EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), background);
         EXPECT_TRUE(Exists(*background));
+    }
+}
+
+// How many clients the server holds, retained ones (whose connection has closed) included.
+int ClientCount(Display* display) {
+    int count = 0;
+    XResClient* clients = nullptr;
+    XResQueryClients(display, &count, &clients);
+    XFree(clients);
+    return count;
+}
+
+TEST_F(X11Root, SettersChangingAtOnceNeverCutEachOther) {
+    // Two more Drivanes and another program's setter, each changing the background at the same moment.
+    QImage blue(64, 48, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    const std::string png = home_.file("blue.png");
+    ASSERT_TRUE(blue.save(QString::fromStdString(png), "PNG"));
+    const std::vector<std::vector<std::string>> setters = {
+        {DRIVANE_ROOT_SETTER, "ff0000", "stretch"},
+        {DRIVANE_ROOT_SETTER, "00ff00", "tile", "16", "16"},
+        {"xwallpaper", "--stretch", png},
+    };
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    ASSERT_TRUE(Show(Pattern(8, 8), false, false));
+    const int clientsBefore = ClientCount(display_.get());
+    test::ChildProcess::Options options;
+    options.environment["DISPLAY"] = server_->Display();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> outputs;
+        std::vector<test::ChildProcess> running;
+        for (std::size_t i = 0; i < setters.size(); ++i) {
+            outputs.push_back(home_.file("setter" + std::to_string(i) + ".txt"));
+            options.outputFile = outputs.back();
+            running.push_back(test::ChildProcess::Start(setters[i], options));
+        }
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            const std::optional<int> status = running[i].WaitFor(std::chrono::seconds(20));
+            std::string said;
+            if (FILE* file = std::fopen(outputs[i].c_str(), "r")) {
+                char buffer[512];
+                while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+                    said += buffer;
+                }
+                std::fclose(file);
+            }
+            EXPECT_EQ(status, 0) << setters[i][0] << " " << setters[i][1] << ": " << said;
+        }
+        // The properties, the background and what the root shows agree: one setter's picture, whole.
+        const std::optional<Pixmap> named = PixmapProperty("_XROOTPMAP_ID");
+        ASSERT_TRUE(named.has_value());
+        EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), named);
+        ASSERT_TRUE(Exists(*named));
+        XImage* kept = XGetImage(display_.get(), *named, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        ASSERT_NE(kept, nullptr);
+        const QImage root = RootPixels();
+        const QRgb shown = root.pixel(0, 0);
+        EXPECT_TRUE(std::find(std::begin(colours), std::end(colours), shown) != std::end(colours))
+            << QColor(shown).name().toStdString();
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                differing +=
+                    root.pixel(x, y) != shown || (0xff000000u | (XGetPixel(kept, x, y) & 0xffffffu)) != shown;
+            }
+        }
+        XDestroyImage(kept);
+        EXPECT_EQ(differing, 0);
+    }
+    // Each background was freed by the setter after it: what is left is the last one's.
+    EXPECT_LE(ClientCount(display_.get()), clientsBefore + 1);
+}
+
+TEST_F(X11RootChange, AServerThatGoesAwayDuringAChangeIsReportedAndTheProgramGoesOn) {
+    // A server of its own, stopped while the picture is converted: Xlib's default would end the process.
+    test::SessionOptions options;
+    options.windowManager = false;
+    options.screen = "64x48x24";
+    auto server = std::make_unique<test::XSession>(options);
+    ASSERT_TRUE(server->Started()) << server->Failure();
+    environment_.Set("DISPLAY", server->Display());
+    const std::string picture = home_.file("picture.bmp");
+    test::SaveBitmap(Pattern(40, 30), picture);
+    for (const auto& [tile, stretch] : {std::pair{false, true}, std::pair{true, false}}) {
+        BitmapGoneAtRefresh desktop("");
+        desktop.atRefresh = [&] { server.reset(); };
+        try {
+            Change(picture, tile, stretch, desktop);
+            ADD_FAILURE() << "the change was reported shown";
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find("x11-root: "), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(desktop.shown);
+        server = std::make_unique<test::XSession>(options);
+        ASSERT_TRUE(server->Started());
+        environment_.Set("DISPLAY", server->Display());
     }
 }
 
