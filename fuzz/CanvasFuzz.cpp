@@ -1,9 +1,10 @@
 // The X root's canvas placement, fed the way a change feeds it: the picture converter's rows, as it stores
 // them (ConvertPictureInto with a row sink), drawn into memory instead of onto an X server. The input's
-// first bytes choose the placement and a small screen with up to three monitors; the rest is the picture
-// (BMP, JPEG or GIF by its signature). Oracles: the placement never writes outside an area nor a row twice;
-// it completes when every row came in order; and a completed screen is the picture placed: centred or tiled
-// pixels are the picture's, stretched monitors are wholly written with colours inside the picture's range.
+// first bytes choose the placement and a screen of up to 256 x 256 with up to three monitors; the rest is
+// the picture (BMP, JPEG or GIF by its signature). Oracles: the placement never writes outside an area nor a
+// row twice; it completes when every row came in order; and a completed screen is the picture placed: centred
+// or tiled pixels are the picture's, stretched monitors are wholly written with colours inside the picture's
+// range.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -54,7 +55,7 @@ std::optional<Layout> ReadLayout(std::string_view& data) {
     const auto byte = [&data](std::size_t i) { return static_cast<unsigned char>(data[i]); };
     Layout layout;
     layout.placement = static_cast<drivane::WallpaperPlacement>(byte(0) % 3);
-    layout.screen = QSize(1 + byte(1) % 64, 1 + byte(2) % 64);
+    layout.screen = QSize(1 + byte(1), 1 + byte(2));
     const std::size_t monitors = byte(3) % 4;
     if (data.size() < 4 + 4 * monitors) {
         return std::nullopt;
@@ -63,8 +64,8 @@ std::optional<Layout> ReadLayout(std::string_view& data) {
         const std::size_t at = 4 + 4 * m;
         // Monitors may overlap each other and reach past the screen, as RandR allows.
         layout.monitors.emplace_back(byte(at) % (layout.screen.width() + 8) - 4,
-                                     byte(at + 1) % (layout.screen.height() + 8) - 4, 1 + byte(at + 2) % 64,
-                                     1 + byte(at + 3) % 64);
+                                     byte(at + 1) % (layout.screen.height() + 8) - 4, 1 + byte(at + 2),
+                                     1 + byte(at + 3));
     }
     data.remove_prefix(4 + 4 * monitors);
     return layout;

@@ -23,7 +23,7 @@ namespace drivane {
 namespace {
 
 // How long a change waits for the setter that named the current background to close its connection.
-constexpr auto kOwnerClosing = std::chrono::seconds(1);
+constexpr auto kOwnerClosing = std::chrono::milliseconds(500);
 
 // Beside the two conventional properties, Drivane names the backgrounds it leaves behind, with the process
 // id the server reports for their closed connection: such a background may be freed at once, even while

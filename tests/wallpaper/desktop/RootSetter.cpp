@@ -2,6 +2,9 @@
 // its own, for the tests of several setters at once.
 //   x11_root_setter RRGGBB stretch|centre|tile [picture width height]
 // Exit status 0 when the root took it, 1 (and the reason on stderr) when not, 2 for wrong arguments.
+//   x11_root_setter hold SECONDS
+// Names a pixmap of its own in _XROOTPMAP_ID and ESETROOT_PMAP_ID as a setter does just before it closes,
+// but keeps its connection open for that long: exit status 0 when the connection outlived it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,7 +12,40 @@
 
 #include "wallpaper/desktop/X11RootCanvas.h"
 
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+int HoldNamedPixmap(int seconds) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = XCreatePixmap(display, root, 4, 4, static_cast<unsigned>(DefaultDepth(display, 0)));
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XChangeProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XSetCloseDownMode(display, RetainPermanent);
+    XSync(display, False);
+    sleep(static_cast<unsigned>(seconds));
+    // A connection cut meanwhile ends the process here, in Xlib's I/O error handler, with status 1.
+    XSync(display, False);
+    XSetCloseDownMode(display, DestroyAll);
+    XCloseDisplay(display);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "hold") {
+        return HoldNamedPixmap(std::atoi(argv[2]));
+    }
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: %s RRGGBB stretch|centre|tile [width height]\n", argv[0]);
         return 2;
