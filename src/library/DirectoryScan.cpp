@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/PseudoFileSystems.h"
 #include "library/ScanRules.h"
 #include "platform/Paths.h"
 
@@ -134,10 +135,11 @@ private:
 
     // Lists the open folder at `path` into `listing`; false when this scan has entered it already (through
     // another link: each folder is walked once, so a graph of links costs no more than the folders it
-    // reaches) or it cannot be read.
+    // reaches), when it belongs to a pseudo file system such as /proc, or when it cannot be read.
     bool Read(const std::string& path, Listing& listing) {
         struct stat self {};
-        if (fstat(listing.fd, &self) != 0 || !visited_.emplace(self.st_dev, self.st_ino).second) {
+        if (fstat(listing.fd, &self) != 0 || pseudo_.Holds(listing.fd, self.st_dev) ||
+            !visited_.emplace(self.st_dev, self.st_ino).second) {
             return false;
         }
         // The listing keeps its own descriptor for its subfolders; the directory stream takes a copy.
@@ -191,6 +193,7 @@ private:
     ScanTarget& target_;
     std::vector<Listing> stack_;
     std::set<std::pair<dev_t, ino_t>> visited_;
+    PseudoFileSystems pseudo_;
     long long entriesRead_ = 0;
     bool stopped_ = false;
 };

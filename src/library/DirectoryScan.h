@@ -23,7 +23,8 @@ public:
 // name ends in .bmp, .jpg or .gif, ASCII case ignored, and whose path holds no line break (the settings file
 // could not record it). Links to directories are followed, but
 // each directory is entered once per scan, however many links lead to it, so loops and graphs of links end
-// soon. A directory that cannot be opened contributes nothing, silently.
+// soon. Folders of the kernel's pseudo file systems (/proc, /sys, /dev) are not entered, so a path found
+// names the picture as the user knows it. A directory that cannot be opened contributes nothing, silently.
 void ScanDirectory(const std::string& directory, bool recurse, ScanTarget& target);
 
 }  // namespace drivane

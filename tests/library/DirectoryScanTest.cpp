@@ -199,6 +199,30 @@ TEST_F(DirectoryScanTest, ALongScanAsksToGoOnAndStopsWhenTold) {
     EXPECT_EQ(types.found.size(), 3000u);
 }
 
+// /proc links to every process's working and root folder: a scan that entered it would record the
+// pictures of the working folder under /proc/self/task/<id>/cwd/... (and walk the whole system through
+// root). Pseudo file systems are known by their type, so a link to one or the folder itself is passed over.
+TEST_F(DirectoryScanTest, PseudoFileSystemsAreNotEntered) {
+    const std::string elsewhere = home.file("working");
+    test::WriteBytes(elsewhere + "/only-through-proc.jpg", "x");
+    const std::vector<std::string> expected =
+        Expected(true);  // before the links: the plain walk follows them
+    fs::create_directory_symlink("/proc/self/task", root + "/tasks");
+    fs::create_directory_symlink("/sys/kernel", root + "/kernel");
+    const fs::path before = fs::current_path();
+    fs::current_path(elsewhere);
+    const std::vector<std::string> found = Scan(true);
+    Collector direct;
+    ScanDirectory("/proc/self", true, direct);
+    fs::current_path(before);
+    for (const std::string& path : found) {
+        EXPECT_EQ(path.find("/tasks/"), std::string::npos) << path;
+        EXPECT_EQ(path.find("/kernel/"), std::string::npos) << path;
+    }
+    EXPECT_EQ(found, expected) << "the real pictures are all still found";
+    EXPECT_TRUE(direct.found.empty());
+}
+
 TEST_F(DirectoryScanTest, MissingFolderGivesNothing) {
     ScanDirectory(root + "/gone", true, types);
     ScanDirectory(root + "/a.jpg", true, types);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/FileIo.h"
@@ -93,19 +94,34 @@ std::vector<uint8_t> BmpHeaderBytes(const BmpLayout& layout) {
 
 namespace {
 
+// "1.4 MB": the size as it is, not rounded up to whole megabytes.
+std::string Megabytes(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
 // The file is made at its full size at once, which takes no blocks yet; without this check a large picture
-// would fill the disk row by row and fail only near its end.
+// would fill the disk row by row and fail only near its end. The bitmap is written beside the one it
+// replaces (named `path`), which is kept until the new one is complete; when only the old one's place makes
+// room, it goes first, as a full disk leaves no other way to change the wallpaper.
 void CheckFreeSpace(int fd, const std::string& path, uint64_t needed) {
     const std::optional<uint64_t> available = fileio::FreeSpace(fd, path);
-    if (!available) {
+    if (!available || needed <= *available) {
         return;  // a file system that cannot tell is left to report a failed write itself
     }
-    if (needed > *available) {
-        constexpr uint64_t kMegabyte = 1024 * 1024;
-        throw PictureFault(PictureFault::Side::Target,
-                           "not enough disk space for the wallpaper (needs " +
-                               std::to_string((needed + kMegabyte - 1) / kMegabyte) + " MB)");
+    const std::optional<fileio::FileStatus> written = fileio::StatusOf(fd);
+    const std::optional<fileio::FileStatus> replaced = fileio::StatusOfPath(path);
+    if (written && replaced && replaced->type == fileio::FileType::Regular &&
+        replaced->identity != written->identity && needed <= *available + replaced->size &&
+        fileio::RemoveFile(path)) {
+        const std::optional<uint64_t> now = fileio::FreeSpace(fd, path);
+        if (!now || needed <= *now) {
+            return;
+        }
     }
+    throw PictureFault(PictureFault::Side::Target,
+                       "not enough disk space for the wallpaper (needs " + Megabytes(needed) + ")");
 }
 
 }  // namespace

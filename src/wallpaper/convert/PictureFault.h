@@ -34,10 +34,10 @@ private:
 // A failed write of the target, with the system's errno.
 [[noreturn]] void ThrowWriteFailed(const std::string& target, int error);
 
-// The largest width or height we take from any picture. No screen or camera comes near it, and every
-// format's own limit (65500 for JPEG, 65535 for GIF) is at or below it; larger values in a header mean a
-// damaged file or a decompression bomb.
-inline constexpr uint32_t kMaxSide = 65535;
+// The longest side we take from any picture: the pixel limit below is what bounds a picture, and a side as
+// long as this still keeps one row (which the converter and the desktops hold whole) at a few megabytes, so a
+// long strip is taken. Values beyond it in a header mean a damaged file or a decompression bomb.
+inline constexpr uint32_t kMaxSide = uint32_t{1} << 20;
 // The most pixels we take from any picture, whatever its shape: 16384 x 16384 is more than any camera or
 // stitched panorama users have, and keeps the converted bitmap under 768 MB. A small file that claims more
 // (a GIF's logical screen, a run-length BMP, an arithmetic-coded JPEG) is a decompression bomb.

@@ -66,12 +66,19 @@ StretchedRows::StretchedRows(int sourceWidth, int sourceHeight, int targetWidth,
       seen_(static_cast<std::size_t>(sourceHeight)),
       resampled_(static_cast<std::size_t>(targetWidth) * 3),
       finished_(static_cast<std::size_t>(targetWidth)) {
+    if (Growing()) {
+        uses_.assign(static_cast<std::size_t>(sourceHeight), 0);
+        sums_.resize(resampled_.size());
+    }
     for (int j = 0; j < targetHeight; ++j) {
         const auto index = static_cast<std::size_t>(j);
         for (int k = 0; k < down_.count[index]; ++k) {
             const auto y = static_cast<std::size_t>(down_.first[index] + k);
             firstTarget_[y] = std::min(firstTarget_[y], j);
             lastTarget_[y] = std::max(lastTarget_[y], j);
+            if (Growing()) {
+                ++uses_[y];
+            }
         }
     }
 }
@@ -80,6 +87,8 @@ void StretchedRows::Fail() {
     failed_ = true;
     waiting_.clear();
     spare_.clear();
+    held_.clear();
+    spareHeld_.clear();
 }
 
 bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
@@ -91,9 +100,7 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
         return false;
     }
     seen_[static_cast<std::size_t>(y)] = true;
-    const int firstTarget = firstTarget_[static_cast<std::size_t>(y)];
-    const int lastTarget = lastTarget_[static_cast<std::size_t>(y)];
-    if (firstTarget > lastTarget) {
+    if (firstTarget_[static_cast<std::size_t>(y)] > lastTarget_[static_cast<std::size_t>(y)]) {
         return true;  // no row of the result uses it
     }
 
@@ -116,10 +123,12 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
         out[1] = green;
         out[2] = blue;
     }
+    return Growing() ? AddToHeld(y, emit) : AddToWaiting(y, emit);
+}
 
-    // Then down: the row adds its share to each row of the result it lies in.
-    const uint64_t total = uint64_t{across_.total} * down_.total;
-    for (int j = firstTarget; j <= lastTarget; ++j) {
+bool StretchedRows::AddToWaiting(int y, const Emit& emit) {
+    for (int j = firstTarget_[static_cast<std::size_t>(y)]; j <= lastTarget_[static_cast<std::size_t>(y)];
+         ++j) {
         const auto index = static_cast<std::size_t>(j);
         auto [entry, added] = waiting_.try_emplace(j);
         Waiting& row = entry->second;
@@ -144,24 +153,75 @@ bool StretchedRows::Add(int y, const uint32_t* pixels, const Emit& emit) {
             *sum++ += share * value;
         }
         if (--row.missing == 0) {
-            // The sums stay below 2^53, so a double holds them exactly; the rounding is the same whatever
-            // order the rows came in.
-            const double scale = 1.0 / static_cast<double>(total);
-            const auto level = [scale](uint64_t sum) {
-                return std::min<uint32_t>(255, static_cast<uint32_t>(static_cast<double>(sum) * scale + 0.5));
-            };
-            const uint64_t* sums = row.sums.data();
-            for (uint32_t& pixel : finished_) {
-                pixel = level(sums[0]) << 16 | level(sums[1]) << 8 | level(sums[2]);
-                sums += 3;
-            }
+            Finish(j, row.sums.data(), emit);
             spare_.push_back(std::move(row.sums));
             waiting_.erase(entry);
-            ++emitted_;
-            emit(j, finished_.data());
         }
     }
     return true;
+}
+
+std::vector<uint32_t> StretchedRows::TakeSpareRow() {
+    if (spareHeld_.empty()) {
+        return std::vector<uint32_t>(resampled_.size());
+    }
+    std::vector<uint32_t> row = std::move(spareHeld_.back());
+    spareHeld_.pop_back();
+    return row;
+}
+
+bool StretchedRows::AddToHeld(int y, const Emit& emit) {
+    if (held_.size() >= kMaxWaitingRows) {
+        Fail();
+        return false;
+    }
+    std::vector<uint32_t>& kept = held_[y] = TakeSpareRow();
+    std::copy(resampled_.begin(), resampled_.end(), kept.begin());
+    for (int j = firstTarget_[static_cast<std::size_t>(y)]; j <= lastTarget_[static_cast<std::size_t>(y)];
+         ++j) {
+        const auto index = static_cast<std::size_t>(j);
+        const int first = down_.first[index];
+        const int count = down_.count[index];
+        bool ready = true;
+        for (int k = 0; k < count && ready; ++k) {
+            ready = held_.count(first + k) != 0;
+        }
+        if (!ready) {
+            continue;
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+        for (int k = 0; k < count; ++k) {
+            const uint64_t share = down_.weights[static_cast<std::size_t>(down_.offset[index] + k)];
+            uint64_t* sum = sums_.data();
+            for (const uint32_t value : held_.at(first + k)) {
+                *sum++ += share * value;
+            }
+        }
+        Finish(j, sums_.data(), emit);
+        for (int k = 0; k < count; ++k) {
+            if (--uses_[static_cast<std::size_t>(first + k)] == 0) {
+                const auto done = held_.find(first + k);
+                spareHeld_.push_back(std::move(done->second));
+                held_.erase(done);
+            }
+        }
+    }
+    return true;
+}
+
+void StretchedRows::Finish(int j, const uint64_t* sums, const Emit& emit) {
+    // The sums stay below 2^53, so a double holds them exactly; the rounding is the same whatever order the
+    // rows came in, and whether they waited as sums or as held rows.
+    const double scale = 1.0 / static_cast<double>(uint64_t{across_.total} * down_.total);
+    const auto level = [scale](uint64_t sum) {
+        return std::min<uint32_t>(255, static_cast<uint32_t>(static_cast<double>(sum) * scale + 0.5));
+    };
+    for (uint32_t& pixel : finished_) {
+        pixel = level(sums[0]) << 16 | level(sums[1]) << 8 | level(sums[2]);
+        sums += 3;
+    }
+    ++emitted_;
+    emit(j, finished_.data());
 }
 
 }  // namespace drivane

@@ -8,18 +8,21 @@
 namespace drivane {
 
 // Resamples a picture to another size while its rows arrive one at a time, in any order, and gives out each
-// row of the result as soon as the rows it is made of have all come: only a few rows of the result are held,
-// never the picture. Along an axis the picture shrinks on, each pixel of the result is the average of the
-// area it covers (weighted by how much of each source pixel lies inside it); along an axis it grows on, it
-// is interpolated linearly between the two nearest pixel centres. The weights are integers, so the result is
-// exact and does not depend on the order the rows come in.
+// row of the result as soon as the rows it is made of have all come: only a few rows are held, never the
+// picture. Shrinking down, the rows of the result wait as weighted sums of the source rows that came; growing
+// down, each row of the result needs at most two source rows, so those are held instead (a tiny picture
+// stretched over a screen would otherwise leave most of the screen's rows waiting for its next row). Along an
+// axis the picture shrinks on, each pixel of the result is the average of the area it covers (weighted by how
+// much of each source pixel lies inside it); along an axis it grows on, it is interpolated linearly between
+// the two nearest pixel centres. The weights are integers, so the result is exact and does not depend on the
+// order the rows come in.
 class StretchedRows {
 public:
     // A finished row `y` of the result, targetWidth 0x00RRGGBB pixels, valid for the call only.
     using Emit = std::function<void(int y, const uint32_t* pixels)>;
 
-    // Rows of the result that may wait for missing source rows at once; past this, rows come in an order
-    // (an interlaced picture's) that would need most of the result in memory.
+    // Rows that may wait at once (rows of the result shrinking, source rows growing); past this, rows come in
+    // an order (an interlaced picture's) that would need most of the picture in memory.
     static constexpr std::size_t kMaxWaitingRows = 32;
 
     // All sides at least 1.
@@ -47,7 +50,15 @@ private:
         int missing = 0;             // source rows still to come
     };
 
+    bool Growing() const { return sourceHeight_ < targetHeight_; }
     void Fail();
+    // Turns the weighted sums of one row of the result into pixels and gives the row out.
+    void Finish(int j, const uint64_t* sums, const Emit& emit);
+    // Shrinking down: adds the resampled source row `y` to the rows of the result it lies in.
+    bool AddToWaiting(int y, const Emit& emit);
+    // Growing down: keeps the resampled source row `y` and gives out every row of the result it completes.
+    bool AddToHeld(int y, const Emit& emit);
+    std::vector<uint32_t> TakeSpareRow();
 
     int sourceWidth_;
     int sourceHeight_;
@@ -62,6 +73,11 @@ private:
     std::vector<uint32_t> resampled_;  // the source row being added, resampled across: targetWidth x 3
     std::map<int, Waiting> waiting_;
     std::vector<std::vector<uint64_t>> spare_;  // sums of finished rows, for reuse
+    // Growing down: resampled source rows still needed, and how many rows of the result still need each.
+    std::map<int, std::vector<uint32_t>> held_;
+    std::vector<int> uses_;
+    std::vector<std::vector<uint32_t>> spareHeld_;
+    std::vector<uint64_t> sums_;  // growing down: the row of the result being made
     std::vector<uint32_t> finished_;
     int emitted_ = 0;
     bool failed_ = false;

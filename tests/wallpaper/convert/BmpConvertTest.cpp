@@ -294,6 +294,12 @@ TEST_F(BmpConvertTest, HugeSizesAreRefusedBeforeAnythingIsAllocated) {
         input.pixels = "\x01\x02\x03";
         EXPECT_TRUE(Refuses(input.Bytes(), PictureType::Bmp, reason)) << width << "x" << height;
     }
+    // The limit is on pixels, not on one side: a long strip is taken.
+    BmpInput strip{.width = 100000, .height = 1, .bitCount = 24};
+    strip.pixels = std::string(300000, '\x7F');
+    BmpFile bmp;
+    ASSERT_TRUE(Convert(strip.Bytes(), PictureType::Bmp, bmp));
+    EXPECT_EQ(bmp.width, 100000);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What a picture may cost: pixels, disk space, and no descriptor left open when a conversion is refused.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -67,11 +68,15 @@ TEST_F(LimitsTest, SmallFilesClaimingHugePicturesAreRefusedBeforeAnythingIsWritt
     EXPECT_EQ(bmp.width, 16384);
 }
 
+// A file system of 1 MB of our own, mounted on `folder`; mounting one needs root, which CI has.
+bool MountSmallFileSystem(const std::string& folder) {
+    return geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+}
+
 TEST_F(LimitsTest, APictureLargerThanTheFreeSpaceIsRefusedWithItsSize) {
-    // A file system of 1 MB of our own; mounting one needs root, which CI has.
     const std::string small = home_.file("small");
     WriteBytes(small + "/.keep", "");
-    if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    if (!MountSmallFileSystem(small)) {
         GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     const std::string source = Source(TinyGifOnAScreenOf(1000, 1000));
@@ -84,10 +89,46 @@ TEST_F(LimitsTest, APictureLargerThanTheFreeSpaceIsRefusedWithItsSize) {
     }
     const bool leftOver = access(target.c_str(), F_OK) == 0;
     umount2(small.c_str(), MNT_DETACH);
-    // 1000 x 1000 at 3 bytes a pixel and the header: 2.86 MB, rounded up.
-    EXPECT_EQ(message,
-              "Cannot convert picture " + source + ": not enough disk space for the wallpaper (needs 3 MB)");
+    // 1000 x 1000 at 3 bytes a pixel and the header: 3,000,054 bytes.
+    EXPECT_EQ(message, "Cannot convert picture " + source +
+                           ": not enough disk space for the wallpaper (needs 2.9 MB)");
     EXPECT_FALSE(leftOver);
+}
+
+// The new bitmap is written beside the one it replaces: when only the old one's place makes room, the
+// change still happens; when not even that is enough, the old bitmap stays.
+TEST_F(LimitsTest, TheReplacedBitmapsPlaceCountsAsFree) {
+    const std::string small = home_.file("small");
+    WriteBytes(small + "/.keep", "");
+    if (!MountSmallFileSystem(small)) {
+        GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    }
+    const std::string bitmap = small + "/drivane.bmp";
+    const std::string temporary = small + "/.drivane.bmp.new";
+    const auto convertBeside = [&](uint16_t side) {
+        const std::string source = Source(TinyGifOnAScreenOf(side, side));
+        const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::string message;
+        try {
+            ConvertPictureInto(source, PictureType::Gif, fd, bitmap, nullptr);
+        } catch (const EPictureError& error) {
+            message = error.what();
+        }
+        close(fd);
+        unlink(temporary.c_str());
+        return message;
+    };
+    // 600 KB of old bitmap leave about 440 KB free: 400 x 400 (469 KB) fits only in the old one's place,
+    // 600 x 600 (1.03 MB) not even there.
+    WriteBytes(bitmap, std::string(600000, 'x'));
+    const std::string tooLarge = convertBeside(600);
+    const bool oldKept = access(bitmap.c_str(), F_OK) == 0;
+    const std::string fits = convertBeside(400);
+    umount2(small.c_str(), MNT_DETACH);
+    EXPECT_NE(tooLarge.find("not enough disk space for the wallpaper (needs 1.0 MB)"), std::string::npos)
+        << tooLarge;
+    EXPECT_TRUE(oldKept);
+    EXPECT_EQ(fits, "");
 }
 
 TEST_F(LimitsTest, ARefusedTargetLeavesNoDescriptorOpen) {

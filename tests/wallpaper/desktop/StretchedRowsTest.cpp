@@ -116,6 +116,56 @@ TEST(StretchedRows, EveryRowIsGivenOnceAndTheResultDoesNotDependOnTheRowOrder) {
     }
 }
 
+// A picture far smaller than the screen needs each of its rows for many rows of the screen; strips and
+// shapes unlike the screen's stretch one axis only.
+TEST(StretchedRows, AnyPictureFillsAnyScreenInEitherRowOrder) {
+    struct Case {
+        int width, height, targetWidth, targetHeight;
+    };
+    const Case cases[] = {
+        {1, 1, 1280, 800},   {300, 2, 1280, 800}, {300, 24, 1280, 800}, {64, 48, 3840, 2160},
+        {1, 500, 1280, 800}, {500, 1, 1280, 800}, {3, 1000, 1920, 200}, {1000, 3, 200, 1920},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height) + " to " +
+                     std::to_string(test.targetWidth) + "x" + std::to_string(test.targetHeight));
+        const std::vector<uint32_t> picture = Noise(test.width, test.height);
+        std::vector<int> bottomUp = TopDown(test.height);
+        std::reverse(bottomUp.begin(), bottomUp.end());
+        const Result topDown = Stretch(picture, test.width, test.height, test.targetWidth, test.targetHeight,
+                                       TopDown(test.height));
+        const Result reversed =
+            Stretch(picture, test.width, test.height, test.targetWidth, test.targetHeight, bottomUp);
+        for (const Result* result : {&topDown, &reversed}) {
+            EXPECT_TRUE(result->taken);
+            EXPECT_TRUE(result->done);
+            EXPECT_EQ(result->timesGiven, std::vector<int>(static_cast<std::size_t>(test.targetHeight), 1));
+        }
+        EXPECT_EQ(reversed.pixels, topDown.pixels);
+
+        const auto at = [&](int x, int y) {
+            return topDown.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(test.targetWidth) +
+                                  static_cast<std::size_t>(x)];
+        };
+        // One row of picture: every row of the screen alike; one column: every column alike.
+        if (test.height == 1) {
+            for (int y = 1; y < test.targetHeight; ++y) {
+                ASSERT_EQ(at(test.targetWidth / 2, y), at(test.targetWidth / 2, 0)) << "row " << y;
+            }
+        }
+        if (test.width == 1) {
+            for (int x = 1; x < test.targetWidth; ++x) {
+                ASSERT_EQ(at(x, test.targetHeight / 2), at(0, test.targetHeight / 2)) << "column " << x;
+            }
+        }
+        // The corners repeat the picture's own corners when it grows on both axes.
+        if (test.width < test.targetWidth && test.height < test.targetHeight) {
+            EXPECT_EQ(at(0, 0), picture.front());
+            EXPECT_EQ(at(test.targetWidth - 1, test.targetHeight - 1), picture.back());
+        }
+    }
+}
+
 TEST(StretchedRows, RefusesRowsItCannotFollowWithLittleMemory) {
     const int width = 8;
     const int height = 400;
