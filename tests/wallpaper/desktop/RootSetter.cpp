@@ -1,7 +1,8 @@
 // Sets the X root's background to one plain colour the way a change does (X11RootCanvas), as a process of
 // its own, for the tests of several setters at once.
-//   x11_root_setter RRGGBB stretch|centre|tile [picture width height]
-// Exit status 0 when the root took it, 1 (and the reason on stderr) when not, 2 for wrong arguments.
+//   x11_root_setter RRGGBB stretch|centre|tile [picture width height [times]]
+// Exit status 0 when the root took it (every time), 1 (and the reason on stderr) when not, 2 for wrong
+// arguments.
 //   x11_root_setter hold SECONDS
 // Names a pixmap of its own in _XROOTPMAP_ID and ESETROOT_PMAP_ID as a setter does just before it closes,
 // but keeps its connection open for that long: exit status 0 when the connection outlived it.
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "hold") {
         return HoldNamedPixmap(std::atoi(argv[2]));
     }
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: %s RRGGBB stretch|centre|tile [width height]\n", argv[0]);
+    if (argc != 3 && argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s RRGGBB stretch|centre|tile [width height [times]]\n", argv[0]);
         return 2;
     }
     const auto colour = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 16));
@@ -55,22 +56,25 @@ int main(int argc, char** argv) {
     const auto placement = how == "tile"     ? drivane::WallpaperPlacement::Tile
                            : how == "centre" ? drivane::WallpaperPlacement::Centre
                                              : drivane::WallpaperPlacement::Stretch;
-    const uint32_t width = argc == 5 ? static_cast<uint32_t>(std::atoi(argv[3])) : 64;
-    const uint32_t height = argc == 5 ? static_cast<uint32_t>(std::atoi(argv[4])) : 48;
-    std::string refusal;
-    const auto canvas = drivane::X11RootCanvas::Open(placement, refusal);
-    if (!canvas) {
-        std::fprintf(stderr, "%s\n", refusal.c_str());
-        return 1;
-    }
+    const uint32_t width = argc >= 5 ? static_cast<uint32_t>(std::atoi(argv[3])) : 64;
+    const uint32_t height = argc >= 5 ? static_cast<uint32_t>(std::atoi(argv[4])) : 48;
+    const int times = argc == 6 ? std::atoi(argv[5]) : 1;
     const std::vector<uint32_t> row(width, colour);
-    canvas->Begin(width, height);
-    for (uint32_t y = 0; y < height; ++y) {
-        canvas->Row(y, row.data());
-    }
-    if (!canvas->Publish()) {
-        std::fprintf(stderr, "not shown: %s\n", canvas->Failure().c_str());
-        return 1;
+    for (int change = 0; change < times; ++change) {
+        std::string refusal;
+        const auto canvas = drivane::X11RootCanvas::Open(placement, refusal);
+        if (!canvas) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            return 1;
+        }
+        canvas->Begin(width, height);
+        for (uint32_t y = 0; y < height; ++y) {
+            canvas->Row(y, row.data());
+        }
+        if (!canvas->Publish()) {
+            std::fprintf(stderr, "not shown: %s\n", canvas->Failure().c_str());
+            return 1;
+        }
     }
     return 0;
 }

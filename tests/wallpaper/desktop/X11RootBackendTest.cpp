@@ -760,15 +760,17 @@ int ClientCount(Display* display) {
 }
 
 TEST_F(X11Root, SettersChangingAtOnceNeverCutEachOther) {
-    // Two more Drivanes and another program's setter, each changing the background at the same moment.
+    // Two more Drivanes, changing the background a few times each, and another program's setter, all at
+    // the same moment.
     QImage blue(64, 48, QImage::Format_RGB32);
     blue.fill(qRgb(0, 0, 255));
     const std::string png = home_.file("blue.png");
     ASSERT_TRUE(blue.save(QString::fromStdString(png), "PNG"));
     const std::vector<std::vector<std::string>> setters = {
-        {DRIVANE_ROOT_SETTER, "ff0000", "stretch"},
-        {DRIVANE_ROOT_SETTER, "00ff00", "tile", "16", "16"},
+        {DRIVANE_ROOT_SETTER, "ff0000", "stretch", "64", "48", "10"},
+        {DRIVANE_ROOT_SETTER, "00ff00", "tile", "16", "16", "10"},
         {"xwallpaper", "--stretch", png},
+        {"xwallpaper", "--tile", png},
     };
     const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
     ASSERT_TRUE(Show(Pattern(8, 8), false, false));
