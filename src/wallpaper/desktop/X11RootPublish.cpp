@@ -199,14 +199,14 @@ public:
 
     // Under the grab. Whether the new background is still there (nobody should free a pixmap before it is
     // named, but its id could have been taken for a stale one).
-    bool BackgroundExists() { return IsPixmap(background_); }
+    bool BackgroundExists() { return Exists(background_); }
 
     // Under the grab: frees the previous background when its client is closed: made by a Drivane (closed
     // before it was named), or by a process that had ended before the grab. A live connection is never
     // cut: its background stays, as a live program may still use it.
     void FreePrevious() {
         const std::optional<Pixmap> previous = Previous();
-        if (!previous || !IsPixmap(*previous)) {
+        if (!previous || !Exists(*previous)) {
             return;  // gone already: its id may even be taken by now
         }
         const std::optional<pid_t> owner = clients_.OtherProcessOf(*previous);
@@ -231,7 +231,8 @@ public:
     }
 
 private:
-    bool IsPixmap(XID id) {
+    // Whether `id` names a pixmap or window now.
+    bool Exists(XID id) {
         Window root = 0;
         int x = 0;
         int y = 0;
