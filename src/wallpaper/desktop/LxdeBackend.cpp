@@ -39,7 +39,11 @@ public:
     std::string_view Name() const override { return "lxde"; }
 
     Detection DetectedBy(const SessionEnvironment& environment) const override {
-        return environment.NamesDesktop("LXDE") ? Detection::DesktopName : Detection::NotFound;
+        if (environment.NamesDesktop("LXDE")) {
+            return Detection::DesktopName;
+        }
+        // pcmanfm owns no bus name: without the name, its desktop window is what shows it runs.
+        return environment.DrawnBy("pcmanfm") ? Detection::DesktopWindow : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
