@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
+#include "wallpaper/desktop/DesktopWindows.h"
 
 // Xlib last: it defines macros (None, Bool, Status) that clash with Qt's and GIO's names.
 #include <X11/Xatom.h>
@@ -102,7 +103,10 @@ bool StartLxde(HeadlessDesktop& session) {
     }
     // The running desktop takes requests on this socket.
     const std::string socket = session.Runtime() + "/pcmanfm-socket--" + session.Display().substr(1);
-    if (!Eventually([&] { return std::filesystem::exists(socket); }, kStartTime)) {
+    // And its desktop window shows: a session that names no desktop finds pcmanfm by that window.
+    if (!Eventually(
+            [&] { return std::filesystem::exists(socket) && !FindDesktopWindows(session.Display()).empty(); },
+            kStartTime)) {
         return session.Fail("pcmanfm did not come up");
     }
     return true;

@@ -36,6 +36,15 @@ protected:
         ASSERT_TRUE(wallpaper_->SetWallpaperFile(bitmap));
     }
 
+    void TearDown() override {
+        // GSettings' dconf writes over GIO's shared session bus connection, which ends the process when the
+        // bus goes away, as it does when the session ends here.
+        if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+            g_dbus_connection_set_exit_on_close(shared, FALSE);
+            g_object_unref(shared);
+        }
+    }
+
     // The report of a refresh that no desktop took, said once per run.
     std::string RefusedOnce() {
         EXPECT_FALSE(wallpaper_->RefreshDesktopWallpaper());

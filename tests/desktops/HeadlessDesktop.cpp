@@ -153,14 +153,15 @@ bool HeadlessDesktop::StartBus(bool withServices) {
     std::vector<std::string> argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
                                      "--address=unix:path=" + socket};
     if (!withServices) {
-        // A bus of its own configuration: every call and name allowed, and no service folder to start a
-        // service from.
+        // The session bus's policy (every call and name allowed) without its service folders. The listen
+        // address is required in the file, and --address overrides it.
         const std::string config = Home() + "/bus-without-services.conf";
         WriteBytes(config,
                    "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><policy context=\"default\">"
-                   "<allow send_destination=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         argv[1] = "--config-file=" + config;
     }
     if (!Start(argv)) {
