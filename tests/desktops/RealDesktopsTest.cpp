@@ -52,6 +52,9 @@ protected:
         if (windowManager_) {
             session_->UseWindowManager();
         }
+        if (!runtimeFolder_) {
+            session_->SetVariable("XDG_RUNTIME_DIR", "");
+        }
         // Drivane's data folder, where the desktops are handed the picture, gets a name with a space, a "#"
         // and a non-ASCII letter: each must reach the desktop as part of the path.
         session_->SetVariable("XDG_DATA_HOME", session_->Home() + "/data #1 \xc3\xa9");
@@ -122,6 +125,7 @@ protected:
     const Desktop desktop_;
     bool named_ = true;           // XDG_CURRENT_DESKTOP names the desktop
     bool windowManager_ = false;  // openbox runs
+    bool runtimeFolder_ = true;   // XDG_RUNTIME_DIR is set
     std::unique_ptr<HeadlessDesktop> session_;
     std::unique_ptr<DesktopWallpaper> wallpaper_;
     const QImage first_ = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
@@ -228,12 +232,14 @@ INSTANTIATE_TEST_SUITE_P(Placements, Lxde, kPlacements, PlacementName);
 
 // pcmanfm --desktop in a session that names no desktop (no XDG_CURRENT_DESKTOP), as LXDE-style sessions
 // under openbox often run it, and with no window manager at all: its desktop window covers the root, so
-// Drivane must find pcmanfm by that window and hand it the picture.
+// Drivane must find pcmanfm by that window and hand it the picture. Sessions that no login manager set up
+// lack XDG_RUNTIME_DIR too; pcmanfm then listens in the user's cache folder.
 class UnnamedLxde : public RealDesktop {
 protected:
-    explicit UnnamedLxde(bool openbox) : RealDesktop(Desktop::Lxde) {
+    explicit UnnamedLxde(bool openbox, bool runtimeFolder = true) : RealDesktop(Desktop::Lxde) {
         named_ = false;
         windowManager_ = openbox;
+        runtimeFolder_ = runtimeFolder;
     }
 
     void ShowsThePictureThroughPcmanfm() {
@@ -254,6 +260,11 @@ protected:
     UnnamedLxdeUnderOpenbox() : UnnamedLxde(true) {}
 };
 
+class UnnamedLxdeWithoutRuntimeFolder : public UnnamedLxde {
+protected:
+    UnnamedLxdeWithoutRuntimeFolder() : UnnamedLxde(true, false) {}
+};
+
 TEST_P(UnnamedLxdeAlone, IsFoundByItsDesktopWindow) {
     ShowsThePictureThroughPcmanfm();
 }
@@ -264,8 +275,14 @@ TEST_P(UnnamedLxdeUnderOpenbox, IsFoundByItsDesktopWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Stretch, UnnamedLxdeAlone, ::testing::Values(WallpaperPlacement::Stretch),
                          PlacementName);
+TEST_P(UnnamedLxdeWithoutRuntimeFolder, IsFoundByItsDesktopWindow) {
+    ShowsThePictureThroughPcmanfm();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stretch, UnnamedLxdeUnderOpenbox, ::testing::Values(WallpaperPlacement::Stretch),
                          PlacementName);
+INSTANTIATE_TEST_SUITE_P(Stretch, UnnamedLxdeWithoutRuntimeFolder,
+                         ::testing::Values(WallpaperPlacement::Stretch), PlacementName);
 
 // --- sway (wlroots), headless, with swaybg and grim -------------------------------------------------------
 
