@@ -210,6 +210,27 @@ TEST_P(Lxqt, ShowsAndStoresThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, Lxqt, kPlacements, PlacementName);
 
+// pcmanfm-qt down: a change is refused and said, and the picture its settings name stays.
+using LxqtDown = Lxqt;
+
+TEST_P(LxqtDown, KeepsThePictureItsSettingsName) {
+    Change(first_, "my wall.bmp");
+    ASSERT_GE(ScoreWhenShown(first_), 0.9);
+    const std::string shown = HandedPath();
+
+    ASSERT_TRUE(session_->Stop("pcmanfm-qt"));
+    Store(second_, "other.bmp");
+    EXPECT_FALSE(wallpaper_->RefreshDesktopWallpaper());
+    EXPECT_THAT(wallpaper_->TakeFailureReport(), HasSubstr("): pcmanfm-qt is not running"));
+    EXPECT_EQ(HandedPaths(), std::vector<std::string>{shown});
+    const QSettings stored(
+        QString::fromStdString(session_->Home() + "/.config/pcmanfm-qt/default/settings.conf"),
+        QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Desktop/Wallpaper").toString().toStdString(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretch, LxqtDown, ::testing::Values(WallpaperPlacement::Stretch), PlacementName);
+
 // --- LXDE: pcmanfm --desktop ------------------------------------------------------------------------------
 
 class Lxde : public RealDesktop {
