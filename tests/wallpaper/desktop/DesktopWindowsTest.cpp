@@ -21,6 +21,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace drivane {
 namespace {
@@ -103,6 +104,45 @@ TEST_F(DesktopWindows, AreTheViewableDesktopWindowsThatCoverTheScreen) {
     EXPECT_EQ(found[0].instance, "spacefm");
     EXPECT_EQ(found[0].className, "Spacefm");
     EXPECT_EQ(found[0].program, OwnProgramName());
+}
+
+// A desktop program draws one window per monitor (pcmanfm does): one that covers a whole monitor counts.
+TEST_F(DesktopWindows, ThatCoverOneMonitorCount) {
+    Display* display = x_.get();
+    const Window root = DefaultRootWindow(display);
+    // Two side-by-side RandR monitors; the screen's output goes to the left one, so the server's own
+    // whole-screen monitor gives way.
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GE(resources->noutput, 1);
+    const RROutput output = resources->outputs[0];
+    XRRFreeScreenResources(resources);
+    const char* const names[] = {"DRIVANE-LEFT", "DRIVANE-RIGHT"};
+    for (int half = 0; half < 2; ++half) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 1 - half);
+        monitor->name = XInternAtom(display, names[half], False);
+        monitor->x = half * kWidth / 2;
+        monitor->width = kWidth / 2;
+        monitor->height = kHeight;
+        monitor->mwidth = 40;
+        monitor->mheight = 60;
+        if (half == 0) {
+            monitor->outputs[0] = output;
+        }
+        XRRSetMonitor(display, root, monitor);
+        XRRFreeMonitors(monitor);
+    }
+    XSync(display, False);
+
+    MakeWindow("DESKTOP", "conky", "Conky", 0, 0, kWidth / 2 - 10, kHeight, true);  // most of the left
+    MakeWindow("DESKTOP", "pcmanfm", "Pcmanfm", kWidth / 2, 0, kWidth / 2, kHeight, true);
+    const std::vector<DesktopWindow> found = FindDesktopWindows(server_->Display());
+    for (const char* name : names) {
+        XRRDeleteMonitor(display, root, XInternAtom(display, name, False));
+    }
+    XSync(display, False);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].instance, "pcmanfm");
 }
 
 TEST_F(DesktopWindows, NoneOnADisplayThatCannotBeOpened) {
