@@ -48,6 +48,9 @@ protected:
         if (const std::string missing = test::MissingComponents(desktop_); !missing.empty()) {
             GTEST_SKIP() << missing;
         }
+        if (windowManager_ && !test::Installed("openbox")) {
+            GTEST_SKIP() << "openbox is not installed (scripts/ensure-deps.sh test)";
+        }
         session_ = test::NewSession(desktop_);
         if (windowManager_) {
             session_->UseWindowManager();
