@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
+#include "wallpaper/desktop/DesktopWindows.h"
 
 // Xlib last: it defines macros (None, Bool, Status) that clash with Qt's and GIO's names.
 #include <X11/Xatom.h>
@@ -100,9 +102,16 @@ bool StartLxde(HeadlessDesktop& session) {
     if (!session.Start({"pcmanfm", "--desktop"})) {
         return false;
     }
-    // The running desktop takes requests on this socket.
-    const std::string socket = session.Runtime() + "/pcmanfm-socket--" + session.Display().substr(1);
-    if (!Eventually([&] { return std::filesystem::exists(socket); }, kStartTime)) {
+    // The running desktop takes requests on this socket, in the user's cache folder when the session has no
+    // runtime folder.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder =
+        runtime != nullptr && *runtime ? session.Runtime() : session.Home() + "/.cache";
+    const std::string socket = folder + "/pcmanfm-socket--" + session.Display().substr(1);
+    // And its desktop window shows: a session that names no desktop finds pcmanfm by that window.
+    if (!Eventually(
+            [&] { return std::filesystem::exists(socket) && !FindDesktopWindows(session.Display()).empty(); },
+            kStartTime)) {
         return session.Fail("pcmanfm did not come up");
     }
     return true;

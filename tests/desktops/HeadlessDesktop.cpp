@@ -116,7 +116,7 @@ ChildProcess* HeadlessDesktop::Start(const std::vector<std::string>& argv,
     ChildProcess::Options options;
     options.environment = environment;
     options.outputFile = Home() + "/" + std::filesystem::path(argv.at(0)).filename().string() + ".log";
-    ChildProcess& program = programs_.emplace_back(ChildProcess::Start(argv, options));
+    ChildProcess& program = programs_.emplace_back(argv.at(0), ChildProcess::Start(argv, options)).second;
     if (!program.Running()) {
         Fail(argv[0] + " could not be started");
         return nullptr;
@@ -124,9 +124,20 @@ ChildProcess* HeadlessDesktop::Start(const std::vector<std::string>& argv,
     return &program;
 }
 
+bool HeadlessDesktop::Stop(const std::string& program) {
+    bool stopped = false;
+    for (auto& [name, process] : programs_) {
+        if (name == program && process.Running()) {
+            process.Stop();
+            stopped = true;
+        }
+    }
+    return stopped;
+}
+
 bool HeadlessDesktop::StartX(int width, int height) {
     SessionOptions options;
-    options.windowManager = false;
+    options.windowManager = windowManager_;
     options.screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     x_ = std::make_unique<XSession>(options);
     if (!x_->Started()) {
@@ -137,9 +148,23 @@ bool HeadlessDesktop::StartX(int width, int height) {
     return true;
 }
 
-bool HeadlessDesktop::StartBus() {
+bool HeadlessDesktop::StartBus(bool withServices) {
     const std::string socket = runtime_ + "/bus";
-    if (!Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket})) {
+    std::vector<std::string> argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                     "--address=unix:path=" + socket};
+    if (!withServices) {
+        // The session bus's policy (every call and name allowed) without its service folders. The listen
+        // address is required in the file, and --address overrides it.
+        const std::string config = Home() + "/bus-without-services.conf";
+        WriteBytes(config,
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        argv[1] = "--config-file=" + config;
+    }
+    if (!Start(argv)) {
         return false;
     }
     if (!Eventually([&] { return std::filesystem::exists(socket); })) {

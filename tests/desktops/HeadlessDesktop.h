@@ -33,17 +33,21 @@ public:
     // Why the session could not be set up, for GTEST_SKIP or a failure; empty when it is running.
     const std::string& Failure() const { return failure_; }
 
-    // Starts an X server with no window manager (the desktops draw their own background) and points
-    // DISPLAY at it.
+    // Starts an X server and points DISPLAY at it; with openbox as its window manager after
+    // UseWindowManager, with none otherwise (the desktops draw their own background).
     bool StartX(int width, int height);
+    void UseWindowManager() { windowManager_ = true; }
     // Starts the private session bus and points DBUS_SESSION_BUS_ADDRESS at it. Start it after DISPLAY is
-    // set: services it activates take their environment from it.
-    bool StartBus();
+    // set: services it activates take their environment from it. `withServices` false: a bus that starts no
+    // service on demand (dconf's, xfconfd), as where none is installed.
+    bool StartBus(bool withServices = true);
     // Starts a program (tagged) with the session's variables and `environment` on top (an empty value
     // removes one), its output appended to <home>/<program>.log. Null, with Failure() set, when it could
     // not be started. The session keeps it until it ends.
     ChildProcess* Start(const std::vector<std::string>& argv,
                         const std::map<std::string, std::string>& environment = {});
+    // Ends every running program started as `program` (argv[0]) and waits for it; whether one ran.
+    bool Stop(const std::string& program);
 
     std::string Home() const { return home_.path().toStdString(); }
     const std::string& Runtime() const { return runtime_; }
@@ -69,7 +73,8 @@ private:
     std::string failure_;
     std::unique_ptr<XSession> x_;
     // A deque: the pointers Start hands out stay valid as more programs start.
-    std::deque<ChildProcess> programs_;
+    std::deque<std::pair<std::string, ChildProcess>> programs_;
+    bool windowManager_ = false;
     ScopedEnvironment variables_;
 };
 

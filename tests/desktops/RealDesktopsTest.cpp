@@ -48,22 +48,39 @@ protected:
         if (const std::string missing = test::MissingComponents(desktop_); !missing.empty()) {
             GTEST_SKIP() << missing;
         }
+        if (windowManager_ && !test::Installed("openbox")) {
+            GTEST_SKIP() << "openbox is not installed (scripts/ensure-deps.sh test)";
+        }
         session_ = test::NewSession(desktop_);
+        if (windowManager_) {
+            session_->UseWindowManager();
+        }
+        if (!runtimeFolder_) {
+            session_->SetVariable("XDG_RUNTIME_DIR", "");
+        }
         // Drivane's data folder, where the desktops are handed the picture, gets a name with a space, a "#"
         // and a non-ASCII letter: each must reach the desktop as part of the path.
         session_->SetVariable("XDG_DATA_HOME", session_->Home() + "/data #1 \xc3\xa9");
         ASSERT_TRUE(test::StartDesktop(desktop_, *session_)) << session_->Failure();
+        if (!named_) {
+            session_->SetVariable("XDG_CURRENT_DESKTOP", "");
+        }
         wallpaper_ = MakeLinuxDesktopWallpaper();
     }
 
-    // Stores `picture` as Drivane's bitmap with the test's placement and refreshes the desktop.
-    void Change(const QImage& picture, const std::string& name) {
+    // Stores `picture` as Drivane's bitmap with the test's placement.
+    void Store(const QImage& picture, const std::string& name) {
         const std::string path = session_->Home() + "/pics/" + name;
         std::filesystem::create_directories(session_->Home() + "/pics");
         ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
         ASSERT_TRUE(wallpaper_->SetWallpaperFile(path));
         wallpaper_->SetWallpaperTile(GetParam() == WallpaperPlacement::Tile);
         wallpaper_->SetWallpaperStretch(GetParam() == WallpaperPlacement::Stretch);
+    }
+
+    // Stores `picture` and refreshes the desktop, which must take it.
+    void Change(const QImage& picture, const std::string& name) {
+        Store(picture, name);
         EXPECT_TRUE(wallpaper_->RefreshDesktopWallpaper());
         EXPECT_EQ(wallpaper_->TakeFailureReport(), "");
     }
@@ -83,16 +100,22 @@ protected:
         return score;
     }
 
-    // The picture Drivane handed the desktop: its fresh link in the data folder.
-    std::string HandedPath() const {
+    // The pictures Drivane handed the desktop: the fresh links in the data folder.
+    std::vector<std::string> HandedPaths() const {
+        std::vector<std::string> paths;
         for (const auto& entry :
              std::filesystem::directory_iterator(session_->Home() + "/data #1 \xc3\xa9/drivane")) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("drivane-")) {
-                return entry.path().string();
+            if (entry.path().filename().string().starts_with("drivane-")) {
+                paths.push_back(entry.path().string());
             }
         }
-        return {};
+        return paths;
+    }
+    // The one picture handed out last, as earlier ones are removed once the desktop took it.
+    std::string HandedPath() const {
+        const std::vector<std::string> paths = HandedPaths();
+        EXPECT_EQ(paths.size(), 1u);
+        return paths.empty() ? std::string() : paths.front();
     }
 
     std::optional<SessionBus> Bus() const {
@@ -103,6 +126,9 @@ protected:
     }
 
     const Desktop desktop_;
+    bool named_ = true;           // XDG_CURRENT_DESKTOP names the desktop
+    bool windowManager_ = false;  // openbox runs
+    bool runtimeFolder_ = true;   // XDG_RUNTIME_DIR is set
     std::unique_ptr<HeadlessDesktop> session_;
     std::unique_ptr<DesktopWallpaper> wallpaper_;
     const QImage first_ = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
@@ -138,6 +164,33 @@ TEST_P(Xfce, ShowsAndStoresThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, Xfce, kPlacements, PlacementName);
 
+// xfdesktop down: a change is refused and said, and the picture xfdesktop was showing stays for it, so it
+// shows that again when it comes back.
+using XfceDown = Xfce;
+
+TEST_P(XfceDown, KeepsThePictureXfdesktopShowsForItsReturn) {
+    const std::optional<SessionBus> bus = Bus();
+    ASSERT_TRUE(bus);
+    Change(first_, "my wall.bmp");
+    ASSERT_GE(ScoreWhenShown(first_), 0.9);
+    const std::string shown = HandedPath();
+
+    ASSERT_TRUE(session_->Stop("xfdesktop"));
+    ASSERT_TRUE(test::Eventually([&] { return !bus->HasOwner("org.xfce.xfdesktop"); }));
+    Store(second_, "other.bmp");
+    EXPECT_FALSE(wallpaper_->RefreshDesktopWallpaper());
+    EXPECT_THAT(wallpaper_->TakeFailureReport(), HasSubstr("): xfdesktop is not running"));
+    EXPECT_EQ(HandedPaths(), std::vector<std::string>{shown});
+    const VariantPtr image = test::XfconfValue(*bus, "/backdrop/screen0/monitorscreen/workspace0/last-image");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(g_variant_get_string(image.get(), nullptr), shown);
+
+    ASSERT_TRUE(session_->Start({"xfdesktop", "--disable-wm-check"}));
+    EXPECT_GE(ScoreWhenShown(first_), 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretch, XfceDown, ::testing::Values(WallpaperPlacement::Stretch), PlacementName);
+
 // --- LXQt: pcmanfm-qt --desktop ---------------------------------------------------------------------------
 
 class Lxqt : public RealDesktop {
@@ -160,6 +213,27 @@ TEST_P(Lxqt, ShowsAndStoresThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, Lxqt, kPlacements, PlacementName);
 
+// pcmanfm-qt down: a change is refused and said, and the picture its settings name stays.
+using LxqtDown = Lxqt;
+
+TEST_P(LxqtDown, KeepsThePictureItsSettingsName) {
+    Change(first_, "my wall.bmp");
+    ASSERT_GE(ScoreWhenShown(first_), 0.9);
+    const std::string shown = HandedPath();
+
+    ASSERT_TRUE(session_->Stop("pcmanfm-qt"));
+    Store(second_, "other.bmp");
+    EXPECT_FALSE(wallpaper_->RefreshDesktopWallpaper());
+    EXPECT_THAT(wallpaper_->TakeFailureReport(), HasSubstr("): pcmanfm-qt is not running"));
+    EXPECT_EQ(HandedPaths(), std::vector<std::string>{shown});
+    const QSettings stored(
+        QString::fromStdString(session_->Home() + "/.config/pcmanfm-qt/default/settings.conf"),
+        QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Desktop/Wallpaper").toString().toStdString(), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretch, LxqtDown, ::testing::Values(WallpaperPlacement::Stretch), PlacementName);
+
 // --- LXDE: pcmanfm --desktop ------------------------------------------------------------------------------
 
 class Lxde : public RealDesktop {
@@ -179,6 +253,60 @@ TEST_P(Lxde, ShowsAndStoresThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, Lxde, kPlacements, PlacementName);
+
+// pcmanfm --desktop in a session that names no desktop (no XDG_CURRENT_DESKTOP), as LXDE-style sessions
+// under openbox often run it, and with no window manager at all: its desktop window covers the root, so
+// Drivane must find pcmanfm by that window and hand it the picture. Sessions that no login manager set up
+// lack XDG_RUNTIME_DIR too; pcmanfm then listens in the user's cache folder.
+class UnnamedLxde : public RealDesktop {
+protected:
+    explicit UnnamedLxde(bool openbox, bool runtimeFolder = true) : RealDesktop(Desktop::Lxde) {
+        named_ = false;
+        windowManager_ = openbox;
+        runtimeFolder_ = runtimeFolder;
+    }
+
+    void ShowsThePictureThroughPcmanfm() {
+        Change(first_, "my wall.bmp");
+        EXPECT_GE(ScoreWhenShown(first_), 0.9);
+        EXPECT_THAT(ReadText(session_->Home() + "/.config/pcmanfm/default/desktop-items-0.conf"),
+                    HasSubstr("wallpaper=" + HandedPath() + "\n"));
+    }
+};
+
+class UnnamedLxdeAlone : public UnnamedLxde {
+protected:
+    UnnamedLxdeAlone() : UnnamedLxde(false) {}
+};
+
+class UnnamedLxdeUnderOpenbox : public UnnamedLxde {
+protected:
+    UnnamedLxdeUnderOpenbox() : UnnamedLxde(true) {}
+};
+
+class UnnamedLxdeWithoutRuntimeFolder : public UnnamedLxde {
+protected:
+    UnnamedLxdeWithoutRuntimeFolder() : UnnamedLxde(true, false) {}
+};
+
+TEST_P(UnnamedLxdeAlone, IsFoundByItsDesktopWindow) {
+    ShowsThePictureThroughPcmanfm();
+}
+
+TEST_P(UnnamedLxdeUnderOpenbox, IsFoundByItsDesktopWindow) {
+    ShowsThePictureThroughPcmanfm();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretch, UnnamedLxdeAlone, ::testing::Values(WallpaperPlacement::Stretch),
+                         PlacementName);
+TEST_P(UnnamedLxdeWithoutRuntimeFolder, IsFoundByItsDesktopWindow) {
+    ShowsThePictureThroughPcmanfm();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretch, UnnamedLxdeUnderOpenbox, ::testing::Values(WallpaperPlacement::Stretch),
+                         PlacementName);
+INSTANTIATE_TEST_SUITE_P(Stretch, UnnamedLxdeWithoutRuntimeFolder,
+                         ::testing::Values(WallpaperPlacement::Stretch), PlacementName);
 
 // --- sway (wlroots), headless, with swaybg and grim -------------------------------------------------------
 

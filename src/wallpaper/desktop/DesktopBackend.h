@@ -15,6 +15,18 @@ namespace drivane {
 // monitor over black.
 enum class WallpaperPlacement { Tile, Stretch, Centre };
 
+// A window that draws a desktop over the X root window, by the names of the program behind it.
+struct DesktopWindow {
+    std::string instance{};   // WM_CLASS instance, e.g. "pcmanfm"
+    std::string className{};  // WM_CLASS class, e.g. "Pcmanfm"
+    std::string program{};    // the process named by _NET_WM_PID, e.g. "pcmanfm"; empty when unknown
+
+    // Whether any of the names is `name`, ignoring case.
+    bool IsOf(std::string_view name) const;
+    // The program's name for messages: the process's, else the window's class or instance.
+    std::string Name() const;
+};
+
 // What the session's environment says about the running desktop. Read once per refresh, so that every
 // backend decides on the same facts.
 struct SessionEnvironment {
@@ -26,8 +38,11 @@ struct SessionEnvironment {
     std::string hyprlandInstance{};  // HYPRLAND_INSTANCE_SIGNATURE
     // Of the desktop services Drivane looks for (kDesktopBusNames), those owned on the session bus.
     std::vector<std::string> ownedBusNames{};
+    // On an X session, the windows that draw the desktop over the root window (see FindDesktopWindows).
+    std::vector<DesktopWindow> desktopWindows{};
 
     // Reads the variables and asks the session bus, when there is one, which desktop services run.
+    // On an X session it also looks for desktop windows.
     static SessionEnvironment FromProcess();
 
     bool IsWayland() const { return !waylandDisplay.empty(); }
@@ -36,6 +51,8 @@ struct SessionEnvironment {
     // case.
     bool NamesDesktop(std::string_view desktop) const;
     bool OwnsBusName(std::string_view name) const;
+    // Whether a desktop window of the program `program` covers the root.
+    bool DrawnBy(std::string_view program) const;
 };
 
 // The session bus names whose owners tell which desktop draws the background.
@@ -43,9 +60,10 @@ inline constexpr std::string_view kDesktopBusNames[] = {"org.kde.plasmashell", "
                                                         "org.xfce.Xfconf", "org.xfce.xfdesktop"};
 
 // Which signal of the session points at a desktop, strongest first. A refresh uses the backends that the
-// strongest signal present points at, so a desktop named in XDG_CURRENT_DESKTOP wins over a service that
-// merely runs, and the bare X root is used only when nothing else is found.
-enum class Detection { DesktopName, BusName, WaylandSession, XDisplay, NotFound };
+// strongest signal present points at, so a desktop named in XDG_CURRENT_DESKTOP wins over the program seen
+// drawing the desktop, which wins over a service that merely runs (a file manager may own a desktop's bus
+// name without drawing any desktop), and the bare X root is used only when nothing else is found.
+enum class Detection { DesktopName, DesktopWindow, BusName, WaylandSession, XDisplay, NotFound };
 
 class DesktopBackend;
 
@@ -64,9 +82,14 @@ public:
     // keep their settings in GSettings do nothing when the picture setting is written with the value it
     // already holds, and Drivane always rewrites the bitmap at one path; a fresh name makes them load the
     // new picture. Made on first use (a hard link, or a symbolic link where a hard link is refused),
-    // shared by all backends of this change; the links of earlier changes are removed then. Falls back to
-    // the bitmap's own absolute path when no link can be made.
+    // shared by all backends of this change. Falls back to the bitmap's own absolute path when no link can
+    // be made. A backend asks for it only when it is about to hand it to its desktop.
     const std::string& ChangingPath();
+
+    // Ends the change once every backend had it. Taken: the links of earlier changes go, as no desktop
+    // shows them any more. Refused: this change's link goes, and the earlier ones stay, as a desktop that
+    // is down now shows the last of them again when it comes back.
+    void Conclude(bool taken);
 
     // What `backend` gathered from the rows of this change's picture while the bitmap was written (see
     // DesktopBackend::GatherRows); null when it gathered nothing, or the refresh is not a change's.
@@ -91,6 +114,8 @@ private:
     WallpaperPlacement placement_;
     std::string linkFolder_;
     std::optional<std::string> changingPath_;
+    std::string link_;                  // this change's link, once made
+    std::vector<std::string> earlier_;  // the links of earlier changes, found when it was made
     std::vector<std::string> refusals_;
     std::vector<std::pair<const DesktopBackend*, convert::RowSink*>> gathered_;
 };
@@ -134,10 +159,13 @@ std::vector<std::unique_ptr<DesktopBackend>> MakeDesktopBackends();
 struct DesktopChoice {
     std::vector<DesktopBackend*> backends;
     std::string detected;  // e.g. "xfce, from XDG_CURRENT_DESKTOP=XFCE"
+    std::string refusal;   // why no backend can be used, when one was found but cannot be
 };
 
 // DRIVANE_DESKTOP, when set, names the one backend to use. Otherwise the backends that the strongest
 // signal present points at (see Detection); on a Wayland session never the X root, whose window nobody sees.
+// Never the X root under a desktop window either: a desktop that Drivane cannot reach is refused, not
+// drawn behind.
 DesktopChoice ChooseDesktopBackends(const std::vector<std::unique_ptr<DesktopBackend>>& backends,
                                     const SessionEnvironment& environment);
 

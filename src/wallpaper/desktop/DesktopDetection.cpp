@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/AsciiCase.h"
 #include "wallpaper/desktop/DesktopBackend.h"
+#include "wallpaper/desktop/DesktopWindows.h"
 #include "wallpaper/desktop/SessionBus.h"
 
 namespace drivane {
@@ -28,11 +30,42 @@ std::vector<std::string> OwnedDesktopBusNames() {
     return owned;
 }
 
+// The programs drawing the desktop windows, each once: "pcmanfm, spacefm".
+std::string DesktopWindowNames(const SessionEnvironment& environment) {
+    std::vector<std::string> names;
+    for (const DesktopWindow& window : environment.desktopWindows) {
+        if (std::find(names.begin(), names.end(), window.Name()) == names.end()) {
+            names.push_back(window.Name());
+        }
+    }
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+// Whether `backend` would draw the X root where a desktop window hides it: what the X display alone points
+// at is the root window, and a window covering it shows nothing of the root.
+bool DrawsUnderDesktopWindow(const DesktopBackend& backend, const SessionEnvironment& environment) {
+    return !environment.desktopWindows.empty() && backend.DetectedBy(environment) == Detection::XDisplay;
+}
+
+std::string HiddenRootRefusal(const SessionEnvironment& environment) {
+    const std::string names = DesktopWindowNames(environment);
+    const bool several = names.find(", ") != std::string::npos;
+    return std::string(several ? "the desktop windows of " : "the desktop window of ") + names +
+           (several ? " cover" : " covers") + " the root window, and Drivane has no way to hand " + names +
+           " a picture";
+}
+
 // The signal that found the chosen backends, in words.
 std::string SignalText(Detection detection, const SessionEnvironment& environment) {
     switch (detection) {
         case Detection::DesktopName:
             return "from XDG_CURRENT_DESKTOP=" + environment.currentDesktop;
+        case Detection::DesktopWindow:
+            return "from the desktop window of " + DesktopWindowNames(environment);
         case Detection::BusName: {
             std::string names;
             for (const std::string& name : environment.ownedBusNames) {
@@ -59,9 +92,32 @@ SessionEnvironment SessionEnvironment::FromProcess() {
                                    Variable("DRIVANE_DESKTOP"),
                                    Variable("SWAYSOCK"),
                                    Variable("HYPRLAND_INSTANCE_SIGNATURE"),
+                                   {},
                                    {}};
     environment.ownedBusNames = OwnedDesktopBusNames();
+    if (environment.HasX11Display() && !environment.IsWayland()) {
+        environment.desktopWindows = FindDesktopWindows(environment.display);
+    }
     return environment;
+}
+
+bool DesktopWindow::IsOf(std::string_view name) const {
+    return EqualsIgnoringAsciiCase(program, name) || EqualsIgnoringAsciiCase(instance, name) ||
+           EqualsIgnoringAsciiCase(className, name);
+}
+
+std::string DesktopWindow::Name() const {
+    for (const std::string* name : {&program, &className, &instance}) {
+        if (!name->empty()) {
+            return *name;
+        }
+    }
+    return "an unnamed program";
+}
+
+bool SessionEnvironment::DrawnBy(std::string_view program) const {
+    return std::any_of(desktopWindows.begin(), desktopWindows.end(),
+                       [&](const DesktopWindow& window) { return window.IsOf(program); });
 }
 
 bool SessionEnvironment::NamesDesktop(std::string_view desktop) const {
@@ -104,14 +160,20 @@ DesktopChoice ChooseDesktopBackends(const std::vector<std::unique_ptr<DesktopBac
     DesktopChoice choice;
     if (!environment.chosenBackend.empty()) {
         std::string known;
+        bool found = false;
         for (const auto& backend : backends) {
             known += (known.empty() ? "" : ", ") + std::string(backend->Name());
             if (EqualsIgnoringAsciiCase(backend->Name(), environment.chosenBackend)) {
-                choice.backends.push_back(backend.get());
+                if (DrawsUnderDesktopWindow(*backend, environment)) {
+                    choice.refusal = HiddenRootRefusal(environment);
+                    found = true;
+                } else {
+                    choice.backends.push_back(backend.get());
+                }
             }
         }
         choice.detected = "DRIVANE_DESKTOP=" + environment.chosenBackend;
-        if (choice.backends.empty()) {
+        if (choice.backends.empty() && !found) {
             choice.detected += ", which names no backend; known: " + known;
         }
         return choice;
@@ -130,7 +192,11 @@ DesktopChoice ChooseDesktopBackends(const std::vector<std::unique_ptr<DesktopBac
     std::string names;
     for (const auto& backend : backends) {
         if (backend->DetectedBy(environment) == strongest) {
-            choice.backends.push_back(backend.get());
+            if (DrawsUnderDesktopWindow(*backend, environment)) {
+                choice.refusal = HiddenRootRefusal(environment);
+            } else {
+                choice.backends.push_back(backend.get());
+            }
             names += (names.empty() ? "" : ", ") + std::string(backend->Name());
         }
     }

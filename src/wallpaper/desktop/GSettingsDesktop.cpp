@@ -1,8 +1,9 @@
-#include "wallpaper/desktop/GSettingsDesktop.h"
-
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
+
+#include "wallpaper/desktop/GSettingsDesktop.h"
+#include "wallpaper/desktop/SessionBus.h"
 
 #include <cstring>
 #include <string>
@@ -24,7 +25,6 @@ void FreeChars(gchar* text) {
 }
 using SchemaPtr = std::unique_ptr<GSettingsSchema, GFree<GSettingsSchema, g_settings_schema_unref>>;
 using KeyPtr = std::unique_ptr<GSettingsSchemaKey, GFree<GSettingsSchemaKey, g_settings_schema_key_unref>>;
-using VariantPtr = std::unique_ptr<GVariant, GFree<GVariant, g_variant_unref>>;
 using CharsPtr = std::unique_ptr<gchar, GFree<gchar, FreeChars>>;
 using ObjectPtr = std::unique_ptr<GObject, GFree<GObject, UnrefObject>>;
 
@@ -41,19 +41,43 @@ const char* OptionsNick(WallpaperPlacement placement) {
     return "centered";
 }
 
-// GIO falls back to a memory-only settings backend when the session's (dconf) cannot be loaded; writes
-// then succeed but nothing reaches the desktop, so they do not count as taken.
-bool SettingsAreStored() {
+// Why values written through GSettings would not reach the desktop; empty when they would.
+std::string SettingsStoreUnreachable() {
     const ObjectPtr backend(G_OBJECT(g_settings_backend_get_default()));
     const char* type = G_OBJECT_TYPE_NAME(backend.get());
-    return std::strcmp(type, "GMemorySettingsBackend") != 0 && std::strcmp(type, "GNullSettingsBackend") != 0;
+    // GIO falls back to a memory-only backend when the session's (dconf) cannot be loaded; writes then
+    // succeed but nothing reaches the desktop.
+    if (std::strcmp(type, "GMemorySettingsBackend") == 0 || std::strcmp(type, "GNullSettingsBackend") == 0) {
+        return "GSettings keeps its values in memory only (no dconf backend is installed)";
+    }
+    if (std::strcmp(type, "DConfSettingsBackend") != 0) {
+        return {};
+    }
+    // dconf writes through its service on the session bus, and a write it cannot deliver is lost with no
+    // more than a warning on standard error (GIO would even start a bus of its own through dbus-launch,
+    // which no desktop listens to). So the bus and the service are asked first; the ping starts the
+    // service when the bus can.
+    std::string error;
+    const std::optional<SessionBus> bus = SessionBus::Connect(error);
+    if (!bus) {
+        return "dconf cannot store the settings: " + error;
+    }
+    const BusReply reply = bus->Call("ca.desrt.dconf", "/ca/desrt/dconf", "org.freedesktop.DBus.Peer", "Ping",
+                                     nullptr, nullptr, 5000);
+    if (!reply) {
+        return "dconf cannot store the settings: " + reply.error;
+    }
+    return {};
 }
 
 class GSettingsDesktop final : public DesktopBackend {
 public:
     GSettingsDesktop(std::string_view name, std::vector<std::string_view> desktops,
-                     GSettingsBackground background)
-        : name_(name), desktops_(std::move(desktops)), background_(std::move(background)) {}
+                     std::vector<std::string_view> programs, GSettingsBackground background)
+        : name_(name),
+          desktops_(std::move(desktops)),
+          programs_(std::move(programs)),
+          background_(std::move(background)) {}
 
     std::string_view Name() const override { return name_; }
 
@@ -63,17 +87,25 @@ public:
                 return Detection::DesktopName;
             }
         }
+        for (const std::string_view program : programs_) {
+            if (environment.DrawnBy(program)) {
+                return Detection::DesktopWindow;
+            }
+        }
         return Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
         // g_settings_new aborts the process for a schema that is not installed, so look it up first.
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-        if (source == nullptr) {
+        const SchemaPtr schema(
+            source != nullptr ? g_settings_schema_source_lookup(source, background_.schema, TRUE) : nullptr);
+        if (!schema) {
+            request.Refuse("the settings schema " + std::string(background_.schema) + " is not installed");
             return false;
         }
-        const SchemaPtr schema(g_settings_schema_source_lookup(source, background_.schema, TRUE));
-        if (!schema || !SettingsAreStored()) {
+        if (const std::string unreachable = SettingsStoreUnreachable(); !unreachable.empty()) {
+            request.Refuse(unreachable);
             return false;
         }
         const ObjectPtr settings(G_OBJECT(g_settings_new_full(schema.get(), nullptr, nullptr)));
@@ -84,6 +116,7 @@ public:
         // name stays part of the path instead of starting a fragment or query.
         const CharsPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
         if (!uri) {
+            request.Refuse("no file URI for " + path);
             return false;
         }
 
@@ -111,6 +144,8 @@ public:
             picture = add(key, path.c_str()) || picture;
         }
         if (!picture || !add(background_.optionsKey, OptionsNick(request.Placement()))) {
+            request.Refuse(std::string(background_.schema) +
+                           " cannot take the picture (a key is locked or missing, or the path is not UTF-8)");
             return false;
         }
 
@@ -123,12 +158,16 @@ public:
         g_settings_apply(gsettings);
         // Writes reach the settings store asynchronously; wait so they are stored before we return.
         g_settings_sync();
+        if (!written) {
+            request.Refuse(std::string(background_.schema) + " refused the values");
+        }
         return written;
     }
 
 private:
     std::string name_;
     std::vector<std::string_view> desktops_;
+    std::vector<std::string_view> programs_;
     GSettingsBackground background_;
 };
 
@@ -136,8 +175,10 @@ private:
 
 std::unique_ptr<DesktopBackend> MakeGSettingsDesktop(std::string_view name,
                                                      std::vector<std::string_view> desktops,
+                                                     std::vector<std::string_view> programs,
                                                      GSettingsBackground background) {
-    return std::make_unique<GSettingsDesktop>(name, std::move(desktops), std::move(background));
+    return std::make_unique<GSettingsDesktop>(name, std::move(desktops), std::move(programs),
+                                              std::move(background));
 }
 
 }  // namespace drivane

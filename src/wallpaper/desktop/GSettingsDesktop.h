@@ -17,9 +17,11 @@ struct GSettingsBackground {
 };
 
 // A backend for a desktop that reads its background from GSettings; it applies when XDG_CURRENT_DESKTOP
-// names one of `desktops`. Written through GIO in this process; no tool is run.
+// names one of `desktops`, or a desktop window of one of `programs` covers the X root. Written through GIO
+// in this process; no tool is run.
 std::unique_ptr<DesktopBackend> MakeGSettingsDesktop(std::string_view name,
                                                      std::vector<std::string_view> desktops,
+                                                     std::vector<std::string_view> programs,
                                                      GSettingsBackground background);
 
 }  // namespace drivane

@@ -63,6 +63,9 @@ public:
         if (environment.NamesDesktop("KDE")) {
             return Detection::DesktopName;
         }
+        if (environment.DrawnBy("plasmashell")) {
+            return Detection::DesktopWindow;
+        }
         return environment.OwnsBusName(kService) ? Detection::BusName : Detection::NotFound;
     }
 

@@ -80,7 +80,7 @@ std::string FailureMessage(const DesktopChoice& choice, const std::vector<std::s
         reasons += (reasons.empty() ? "" : "; ") + refusal;
     }
     if (reasons.empty()) {
-        reasons = "no desktop backend applies";
+        reasons = choice.refusal.empty() ? "no desktop backend applies" : choice.refusal;
     }
     return "Cannot show the wallpaper on this desktop (" + choice.detected + "): " + reasons;
 }
@@ -144,6 +144,7 @@ private:
                 request.Refuse(std::string(backend->Name()) + " did not take the picture");
             }
         }
+        request.Conclude(taken);
         if (taken) {
             failure_.Taken();
         } else {

@@ -16,19 +16,37 @@ namespace {
 // timeout ends it.
 constexpr auto kTimeout = std::chrono::seconds(5);
 
-// pcmanfm's running instance listens on $XDG_RUNTIME_DIR/pcmanfm-socket--<display number>: without that
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// GLib's user runtime folder, where pcmanfm puts its socket: XDG_RUNTIME_DIR, or, in a session without one
+// (no login manager made it), the user's cache folder.
+std::string RuntimeFolder() {
+    if (const std::string runtime = Variable("XDG_RUNTIME_DIR"); !runtime.empty()) {
+        return runtime;
+    }
+    if (const std::string cache = Variable("XDG_CACHE_HOME"); cache.starts_with('/')) {
+        return cache;
+    }
+    const std::string home = Variable("HOME");
+    return home.empty() ? std::string() : home + "/.cache";
+}
+
+// pcmanfm's running instance listens on <runtime folder>/pcmanfm-socket--<display number>: without that
 // socket a --set-wallpaper would start a desktop of its own.
 bool DesktopInstanceListens() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = RuntimeFolder();
     const char* display = std::getenv("DISPLAY");
-    if (runtime == nullptr || *runtime == '\0' || display == nullptr || *display == '\0') {
+    if (runtime.empty() || display == nullptr || *display == '\0') {
         return false;
     }
     // The display number: ":1.0" gives "1", "host:2" gives "2".
     const std::string name = display;
     std::string number = name.substr(name.rfind(':') + 1);
     number = number.substr(0, number.find('.'));
-    const std::string socket = std::string(runtime) + "/pcmanfm-socket--" + number;
+    const std::string socket = runtime + "/pcmanfm-socket--" + number;
     struct stat status {};
     return ::stat(socket.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
@@ -39,7 +57,11 @@ public:
     std::string_view Name() const override { return "lxde"; }
 
     Detection DetectedBy(const SessionEnvironment& environment) const override {
-        return environment.NamesDesktop("LXDE") ? Detection::DesktopName : Detection::NotFound;
+        if (environment.NamesDesktop("LXDE")) {
+            return Detection::DesktopName;
+        }
+        // pcmanfm owns no bus name: without the name, its desktop window is what shows it runs.
+        return environment.DrawnBy("pcmanfm") ? Detection::DesktopWindow : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {

@@ -20,13 +20,20 @@ public:
         if (environment.NamesDesktop("LXQt")) {
             return Detection::DesktopName;
         }
+        if (environment.DrawnBy("pcmanfm-qt")) {
+            return Detection::DesktopWindow;
+        }
         return environment.OwnsBusName(kService) ? Detection::BusName : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
+        // The change's link is made only for a desktop that can take it (see WallpaperRequest::Conclude).
         const std::optional<SessionBus> bus = BusWithService(request, kService, "pcmanfm-qt");
+        if (!bus) {
+            return false;
+        }
         const std::string& path = request.ChangingPath();
-        if (!bus || !PathIsUtf8For(request, path, "pcmanfm-qt")) {
+        if (!PathIsUtf8For(request, path, "pcmanfm-qt")) {
             return false;
         }
         const BusReply reply =

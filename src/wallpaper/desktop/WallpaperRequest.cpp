@@ -27,12 +27,14 @@ const std::string& WallpaperRequest::ChangingPath() {
     fs::create_directories(linkFolder_, error);
     // The next number after every link already there, so the name differs from whatever an earlier run
     // handed to the desktop.
-    std::vector<fs::path> earlier;
+    std::vector<std::string> earlier;
     std::uint64_t next = 1;
     for (fs::directory_iterator entry(linkFolder_, error), end; !error && entry != end;
          entry.increment(error)) {
         if (const auto number = ChangeLinkNumber(entry->path().filename().string())) {
-            earlier.push_back(entry->path());
+            if (entry->path() != source) {
+                earlier.push_back(entry->path().string());
+            }
             next = std::max(next, *number + 1);
         }
     }
@@ -46,13 +48,24 @@ const std::string& WallpaperRequest::ChangingPath() {
         ::symlink(source.c_str(), link.c_str()) != 0) {
         return *changingPath_;
     }
-    for (const fs::path& old : earlier) {
-        if (old != source) {
-            fs::remove(old, error);
-        }
-    }
+    link_ = link.string();
+    earlier_ = std::move(earlier);
     changingPath_ = fs::absolute(link, error).lexically_normal().string();
     return *changingPath_;
+}
+
+void WallpaperRequest::Conclude(bool taken) {
+    if (link_.empty()) {
+        return;  // no desktop was handed a link of this change: the earlier ones may still be shown
+    }
+    std::error_code error;
+    if (!taken) {
+        std::filesystem::remove(link_, error);
+        return;
+    }
+    for (const std::string& old : earlier_) {
+        std::filesystem::remove(old, error);
+    }
 }
 
 }  // namespace drivane

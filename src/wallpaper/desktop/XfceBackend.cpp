@@ -62,15 +62,22 @@ public:
         if (environment.NamesDesktop("XFCE")) {
             return Detection::DesktopName;
         }
+        if (environment.DrawnBy("xfdesktop")) {
+            return Detection::DesktopWindow;
+        }
         // xfconfd alone is not a desktop: it is started on demand by any XFCE program.
         return environment.OwnsBusName(kXfconf) && environment.OwnsBusName(kXfdesktop) ? Detection::BusName
                                                                                        : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
+        // The change's link is made only for a desktop that can take it (see WallpaperRequest::Conclude).
         const std::optional<SessionBus> bus = BusWithService(request, kXfdesktop, "xfdesktop");
+        if (!bus) {
+            return false;
+        }
         const std::string& path = request.ChangingPath();
-        if (!bus || !PathIsUtf8For(request, path, "xfconf")) {
+        if (!PathIsUtf8For(request, path, "xfconf")) {
             return false;
         }
         const BusReply all =

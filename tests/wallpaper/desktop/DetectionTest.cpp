@@ -40,6 +40,10 @@ std::ostream& operator<<(std::ostream& out, const SessionCase& c) {
     for (const std::string& name : c.session.ownedBusNames) {
         out << " " << name;
     }
+    out << " desktop windows:";
+    for (const DesktopWindow& window : c.session.desktopWindows) {
+        out << " " << window.instance << "/" << window.className << "/" << window.program;
+    }
     return out;
 }
 
@@ -92,6 +96,28 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{{.display = ":0", .ownedBusNames = {"org.xfce.Xfconf"}}, {"x11-root"}},
         SessionCase{{.display = ":0", .currentDesktop = "GNOME", .ownedBusNames = {"org.pcmanfm.PCManFM"}},
                     {"gnome"}},
+        // Without a name, the program drawing the desktop window tells, by its process or its window class.
+        SessionCase{{.display = ":0", .desktopWindows = {{"pcmanfm", "Pcmanfm", "pcmanfm"}}}, {"lxde"}},
+        SessionCase{{.display = ":0", .desktopWindows = {{"pcmanfm-qt", "pcmanfm-qt", ""}}}, {"lxqt"}},
+        SessionCase{{.display = ":0", .desktopWindows = {{"", "", "xfdesktop"}}}, {"xfce"}},
+        SessionCase{{.display = ":0", .desktopWindows = {{"plasmashell", "plasmashell", ""}}}, {"kde"}},
+        SessionCase{{.display = ":0", .desktopWindows = {{"desktop_window", "Nautilus", ""}}}, {"gnome"}},
+        SessionCase{{.display = ":0", .desktopWindows = {{"desktop_window", "Caja", ""}}}, {"mate"}},
+        SessionCase{{.display = ":0", .desktopWindows = {{"nemo-desktop", "Nemo-desktop", ""}}},
+                    {"cinnamon"}},
+        // A file manager (pcmanfm-qt) may own its bus name without drawing the desktop; the window wins.
+        SessionCase{{.display = ":0",
+                     .ownedBusNames = {"org.pcmanfm.PCManFM"},
+                     .desktopWindows = {{"pcmanfm", "Pcmanfm", "pcmanfm"}}},
+                    {"lxde"}},
+        // The session's own name still comes first.
+        SessionCase{{.display = ":0", .currentDesktop = "XFCE", .desktopWindows = {{"", "", "xfdesktop"}}},
+                    {"xfce"}},
+        // A desktop window of a program Drivane cannot reach hides the root: nothing is drawn behind it,
+        // not even when the root is chosen by hand.
+        SessionCase{{.display = ":0", .desktopWindows = {{"spacefm", "Spacefm", "spacefm"}}}, {}},
+        SessionCase{{.display = ":0", .chosenBackend = "x11-root", .desktopWindows = {{"", "", "spacefm"}}},
+                    {}},
         // Chosen by hand, whatever the session says.
         SessionCase{{.display = ":0", .currentDesktop = "GNOME", .chosenBackend = "LXDE"}, {"lxde"}},
         SessionCase{{.waylandDisplay = "wayland-0", .chosenBackend = "x11-root"}, {"x11-root"}},
@@ -110,8 +136,22 @@ TEST(DetectionText, SaysWhatWasFound) {
     EXPECT_EQ(detected({.waylandDisplay = "wayland-3"}),
               "wlroots, a Wayland session, WAYLAND_DISPLAY=wayland-3");
     EXPECT_EQ(detected({.display = ":2"}), "x11-root, an X session, DISPLAY=:2");
+    EXPECT_EQ(detected({.display = ":0", .desktopWindows = {{"pcmanfm", "Pcmanfm", "pcmanfm"}}}),
+              "lxde, from the desktop window of pcmanfm");
     EXPECT_THAT(detected({.chosenBackend = "kwin"}),
                 ::testing::StartsWith("DRIVANE_DESKTOP=kwin, which names no backend; known: gnome, "));
+}
+
+TEST(DetectionText, SaysWhichDesktopWindowHidesTheRoot) {
+    const auto backends = MakeDesktopBackends();
+    // One window per monitor, of one program, and one of another.
+    const SessionEnvironment session{
+        .display = ":0", .desktopWindows = {{"", "", "spacefm"}, {"", "", "spacefm"}, {"idesk", "", ""}}};
+    const DesktopChoice choice = ChooseDesktopBackends(backends, session);
+    EXPECT_EQ(choice.detected, "x11-root, an X session, DISPLAY=:0");
+    EXPECT_EQ(choice.refusal,
+              "the desktop windows of spacefm, idesk cover the root window, and Drivane has no way to hand "
+              "spacefm, idesk a picture");
 }
 
 TEST(Refresh, WithoutAReachableDesktopIsFalseAndSilent) {
@@ -134,6 +174,21 @@ TEST(Refresh, WithoutAReachableDesktopIsFalseAndSilent) {
     }
     environment.Set("DISPLAY", ":" + std::to_string(unused));
     EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_ino;
 }
 
 // Sets up a stored bitmap and a session with the given variables.
@@ -167,6 +222,19 @@ TEST_F(FailingRefresh, NamesTheDesktopAndWhyItsComponentRefused) {
         wallpaper->TakeFailureReport(),
         "Cannot show the wallpaper on this desktop (xfce, from XDG_CURRENT_DESKTOP=XFCE): no session bus "
         "(DBUS_SESSION_BUS_ADDRESS is not set)");
+}
+
+// A desktop whose program is down (xfdesktop, pcmanfm-qt) shows the link of the last change it took when it
+// comes back: a refused change must neither remove it nor leave a link of its own.
+TEST_F(FailingRefresh, LeavesTheLinkTheDesktopShowsInPlace) {
+    const std::string folder = std::filesystem::path(paths::ConvertedBitmapPath()).parent_path().string();
+    WriteBytes(folder + "/drivane-3.bmp", "shown");
+    environment.Set("DISPLAY", ":0");
+    for (const char* desktop : {"XFCE", "LXQt"}) {
+        environment.Set("XDG_CURRENT_DESKTOP", desktop);
+        EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
+        EXPECT_THAT(Names(folder), ElementsAreArray({"drivane-3.bmp"})) << desktop;
+    }
 }
 
 TEST_F(FailingRefresh, UnknownWaylandCompositorGetsTheClearMessage) {
@@ -208,21 +276,6 @@ TEST(Refresh, WithNothingStoredOrAVanishedFileIsFalse) {
     EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ino_t InodeOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_ino;
-}
-
 TEST(ChangingPath, IsANewLinkEachChangeAndFollowsEarlierRuns) {
     TempHome home;
     const std::string folder = home.file("data");
@@ -237,6 +290,10 @@ TEST(ChangingPath, IsANewLinkEachChangeAndFollowsEarlierRuns) {
     EXPECT_EQ(link, folder + "/drivane-42.bmp");
     EXPECT_EQ(first.ChangingPath(), link) << "one link per change, shared by its backends";
     EXPECT_EQ(InodeOf(link), InodeOf(bitmap));
+    // The earlier link goes only once the desktop has taken the new one.
+    EXPECT_THAT(Names(folder),
+                ElementsAreArray({"drivane-41.bmp", "drivane-42.bmp", "drivane-x.bmp", "drivane.bmp"}));
+    first.Conclude(true);
     EXPECT_THAT(Names(folder), ElementsAreArray({"drivane-42.bmp", "drivane-x.bmp", "drivane.bmp"}));
 
     // The converter deletes and rewrites the bitmap: the shown link keeps the old picture until the next
@@ -247,7 +304,29 @@ TEST(ChangingPath, IsANewLinkEachChangeAndFollowsEarlierRuns) {
     WallpaperRequest second(bitmap, WallpaperPlacement::Tile, folder);
     EXPECT_EQ(second.ChangingPath(), folder + "/drivane-43.bmp");
     EXPECT_EQ(ReadBytes(second.ChangingPath()), "second");
+    second.Conclude(true);
     EXPECT_THAT(Names(folder), ElementsAreArray({"drivane-43.bmp", "drivane-x.bmp", "drivane.bmp"}));
+}
+
+TEST(ChangingPath, ARefusedChangeKeepsThePictureTheDesktopShows) {
+    TempHome home;
+    const std::string folder = home.file("data");
+    const std::string bitmap = folder + "/drivane.bmp";
+    WriteBytes(folder + "/drivane-7.bmp", "shown");
+    WriteBytes(bitmap, "new");
+
+    // Handed out, then refused (the desktop is down): its own link goes, the shown one stays.
+    WallpaperRequest refused(bitmap, WallpaperPlacement::Centre, folder);
+    EXPECT_EQ(refused.ChangingPath(), folder + "/drivane-8.bmp");
+    refused.Conclude(false);
+    EXPECT_THAT(Names(folder), ElementsAreArray({"drivane-7.bmp", "drivane.bmp"}));
+    EXPECT_EQ(ReadBytes(folder + "/drivane-7.bmp"), "shown");
+
+    // Taken by a desktop that is handed the bitmap itself (the X root): no link was handed, and the
+    // earlier one may still be named by a desktop that is down now.
+    WallpaperRequest drawn(bitmap, WallpaperPlacement::Centre, folder);
+    drawn.Conclude(true);
+    EXPECT_THAT(Names(folder), ElementsAreArray({"drivane-7.bmp", "drivane.bmp"}));
 }
 
 TEST(ChangingPath, RelativeBitmapBecomesAbsolute) {
