@@ -1,5 +1,6 @@
 #include "ui/TOpenPictureDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -49,7 +50,9 @@ bool RunPictureFileDialog(TOpenPictureDialog& settings, QWidget* parent) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
-    settings.FileName = dialog.selectedFiles().constFirst();
+    // Qt's dialogs give "/" on every system; Drivane keeps and compares paths in the system's own form
+    // (the scan's "C:\Pics\a.jpg"), so the chosen picture is known as the same file at the next change.
+    settings.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     return true;
 }
 
