@@ -1,8 +1,8 @@
 #include "settings/IniFile.h"
 
-#include <QString>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <filesystem>
 #include <map>
