@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/Version.h"
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "settings/SettingsCarryOver.h"
 #include "ui/Pictures.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
     drivane::Application().SetTitle(QStringLiteral("Drivane"));
 
     drivane::RemoveLeftoverFiles();
-    drivane::CarryOverOldSettings(drivane::paths::OldSettingsFilePath(), drivane::paths::SettingsFilePath());
+    drivane::CarryOverOldSettings(drivane::paths::OldSettingsFilePath(), drivane::paths::SettingsFilePath(),
+                                  drivane::codepage::AnsiCodePage());
     drivane::SystemClock clock;
     const std::unique_ptr<drivane::DesktopWallpaper> desktop = drivane::MakeDesktopWallpaper();
     drivane::ActiveDesktopSetter activeDesktop;

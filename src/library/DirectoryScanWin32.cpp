@@ -73,10 +73,15 @@ private:
         return status && visited_.insert(status->identity).second;
     }
 
-    // Only what is a regular file after following links is a picture: a file link whose target is gone (or
-    // is no file) is not. Plain entries cost nothing; only links are looked up.
-    static bool LeadsToAFile(DWORD attributes, const std::string& folder, const std::string& name) {
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    // Only what opens as a regular file after following links is a picture: not a file link whose target is
+    // gone (or is no file), and not a FIFO or a device that Wine's drive Z: shows as a plain file with the
+    // archive attribute (reading a FIFO could block the change). Those always list with size 0, so only
+    // links and empty entries are opened to look; every other entry costs nothing.
+    static bool IsRegularFile(const WIN32_FIND_DATAW& found, const std::string& folder,
+                              const std::string& name) {
+        const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool empty = found.nFileSizeHigh == 0 && found.nFileSizeLow == 0;
+        if (!link && !empty) {
             return true;
         }
         const std::optional<fileio::FileStatus> status = fileio::StatusOfPath(folder + '\\' + name);
@@ -114,7 +119,7 @@ private:
                     listing.entries.push_back({std::move(name), true});
                 }
             } else if (Enabled(KindOf(name), target_) && !pathBreaks && !HasLineBreak(name) &&
-                       LeadsToAFile(found.dwFileAttributes, listing.path, name)) {
+                       IsRegularFile(found, listing.path, name)) {
                 listing.entries.push_back({std::move(name), false});
             }
         } while (FindNextFileW(find, &found));

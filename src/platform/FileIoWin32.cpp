@@ -31,11 +31,13 @@ std::optional<FileStatus> StatusOfHandle(HANDLE handle) {
         errno = wide::ErrnoFromWin32(GetLastError());
         return std::nullopt;
     }
-    // One query: the settings file's status is taken at every read. Paths that CreateFileW opens are folders
-    // or files (named pipes and devices have their own namespaces, which Drivane's paths never name).
+    // Named pipes and devices have namespaces of their own on Windows, but Wine's drive Z: shows the Linux
+    // file system, FIFOs and devices among the files: those are no disk files, and reading one could block.
     FileStatus status;
     const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    status.type = folder ? FileType::Directory : FileType::Regular;
+    status.type = folder                                  ? FileType::Directory
+                  : GetFileType(handle) == FILE_TYPE_DISK ? FileType::Regular
+                                                          : FileType::Other;
     status.identity = {info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     status.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     status.modified = Ticks(info.ftLastWriteTime);
@@ -59,7 +61,8 @@ int AsDescriptor(HANDLE handle, int flags) {
 }  // namespace
 
 std::optional<FileStatus> StatusOfPath(const std::string& path, bool* missing) {
-    // No access rights asked: the status of a file that another program holds locked can still be had.
+    // No access rights asked: the status of a file that another program holds locked can still be had, and
+    // opening a FIFO this way does not wait for its writer (Wine).
     // FILE_FLAG_BACKUP_SEMANTICS is what lets CreateFileW open folders.
     const HANDLE handle =
         CreateFileW(wide::SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

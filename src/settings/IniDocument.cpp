@@ -1,12 +1,12 @@
 #include "settings/IniDocument.h"
 
+#include "platform/LineEnd.h"
+
 namespace drivane {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// Linux's own line end, for a file that has none yet.
-constexpr std::string_view kDefaultLineEnd = "\n";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -55,7 +55,8 @@ std::string EncodeValue(std::string_view value) {
 
 }  // namespace
 
-IniDocument::IniDocument(std::string text) : text_(std::move(text)), lineEnd_(kDefaultLineEnd) {
+// A file without a line end yet (a new one among them) takes the system's own.
+IniDocument::IniDocument(std::string text) : text_(std::move(text)), lineEnd_(kNativeLineEnd) {
     if (std::string_view(text_).starts_with(kByteOrderMark)) {
         bodyStart_ = kByteOrderMark.size();
     }

@@ -65,7 +65,7 @@ private:
 
     std::string text_;
     std::size_t bodyStart_ = 0;      // past the byte-order mark
-    std::string_view lineEnd_;       // the file's own line end, for new lines
+    std::string_view lineEnd_;       // the file's own line end (its first), for new lines
     std::vector<KeyLine> keys_;      // file order
     std::vector<Section> sections_;  // file order
     // Index into sections_ and keys_ by name, ASCII letter case ignored; only the first occurrence of a name

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/FileIo.h"
 #include "settings/IniDocument.h"
+#include "settings/IniEncoding.h"
 #include "settings/IntegerText.h"
 
 namespace drivane {
@@ -35,6 +36,7 @@ bool SameFile(const fileio::FileStatus& a, const fileio::FileStatus& b) {
 struct IniFile::Snapshot {
     fileio::FileStatus status;
     IniDocument document;
+    IniEncoding encoding;  // how the file holds the document's text, and how a write stores it again
 };
 
 IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
@@ -57,23 +59,30 @@ const IniDocument* IniFile::Current(bool* missing) {
     // The file is stat'ed before it is read: should it change in between, the recorded status is the older
     // one, and the next call reads the file again rather than trusting a stale copy.
     snapshot_.reset();
-    std::string text;
-    if (!ReadWholeFile(fileName_, text)) {
+    std::string bytes;
+    if (!ReadWholeFile(fileName_, bytes)) {
         return nullptr;
     }
-    snapshot_ = std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(text))});
+    DecodedIni decoded = DecodeIni(std::move(bytes));
+    snapshot_ =
+        std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(decoded.text)), decoded.encoding});
     return &snapshot_->document;
 }
 
-void IniFile::Remember(std::string text) {
+bool IniFile::Store(std::string text, IniEncoding encoding) {
+    const std::string bytes = EncodeIni(text, encoding);
+    if (!WriteFileAtomically(fileName_, bytes)) {
+        return false;
+    }
     // The status is taken after the rename; should another writer replace the file in that moment, the size
     // check makes the next call read the file in all but the case of a file of the very same size.
     const std::optional<fileio::FileStatus> now = fileio::StatusOfPath(fileName_);
-    if (now && now->size == text.size()) {
-        snapshot_ = std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(text))});
+    if (now && now->size == bytes.size()) {
+        snapshot_ = std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(text)), encoding});
     } else {
         snapshot_.reset();
     }
+    return true;
 }
 
 void IniFile::ThrowWriteError() const {
@@ -125,12 +134,13 @@ void IniFile::WriteString(std::string_view section, std::string_view ident, std:
     if (!document && !missing) {
         ThrowWriteError();  // writing blind would replace a file that is there but cannot be read
     }
+    // A new file is UTF-8; an existing one keeps its encoding.
+    const IniEncoding encoding = document ? snapshot_->encoding : IniEncoding::Utf8;
     std::string text = document ? document->WithValue(section, ident, value)
                                 : IniDocument().WithValue(section, ident, value);
-    if (!WriteFileAtomically(fileName_, text)) {
+    if (!Store(std::move(text), encoding)) {
         ThrowWriteError();
     }
-    Remember(std::move(text));
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view ident, int value) {
@@ -147,8 +157,8 @@ void IniFile::DeleteKey(std::string_view section, std::string_view ident) {
         return;
     }
     std::optional<std::string> text = document->WithoutKey(AsCString(section), AsCString(ident));
-    if (text && WriteFileAtomically(fileName_, *text)) {
-        Remember(std::move(*text));
+    if (text) {
+        Store(std::move(*text), snapshot_->encoding);
     }
 }
 

@@ -8,11 +8,13 @@
 namespace drivane {
 
 class IniDocument;
+enum class IniEncoding;
 
 // Access object for one profile (INI) file, with the behaviour of the Windows profile functions that the
 // settings were designed against. Each call goes to the file: a read looks at the file as it is now, a write
 // replaces the file atomically at once. Names of sections and keys match ignoring ASCII letter case. Values
-// are bytes (UTF-8 in practice) and are never re-encoded.
+// are bytes (UTF-8 in practice) and are never re-encoded, except in a UTF-16 LE file with a byte-order
+// mark, which is read and written back as UTF-16 LE, as the system's profile functions do.
 //
 // Within one access object, a parsed copy of the file is reused only while the file's identity and
 // timestamps (device, inode, size, modification and change time) are unchanged; since every write replaces
@@ -49,8 +51,9 @@ private:
     // The file as it is now, parsed; nullptr when it cannot be read. `missing` (when given) tells a file
     // that does not exist, which a write may create, from one that exists but cannot be read.
     const IniDocument* Current(bool* missing = nullptr);
-    // Takes the text just written as the parsed copy, so the next call need not read the file again.
-    void Remember(std::string text);
+    // Replaces the file with `text` stored in `encoding`, and takes the text as the parsed copy, so the next
+    // call need not read the file again. False when the file could not be replaced.
+    bool Store(std::string text, IniEncoding encoding);
     [[noreturn]] void ThrowWriteError() const;
 
     std::string fileName_;

@@ -1,11 +1,22 @@
 #include "settings/SettingsCarryOver.h"
 
+#include <string_view>
+
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileIo.h"
 
 namespace drivane {
 
-bool CarryOverOldSettings(const std::string& old, const std::string& current) {
+namespace {
+
+bool HasByteOrderMark(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE");
+}
+
+}  // namespace
+
+bool CarryOverOldSettings(const std::string& old, const std::string& current, unsigned ansiCodePage) {
     if (old.empty()) {
         return false;
     }
@@ -18,6 +29,10 @@ bool CarryOverOldSettings(const std::string& old, const std::string& current) {
     std::string text;
     if (!ReadWholeFile(old, text)) {
         return false;
+    }
+    // Converted once, here: read as UTF-8, a folder such as "Fotos M\xFCller" would not be found.
+    if (!HasByteOrderMark(text)) {
+        text = codepage::ToUtf8(text, ansiCodePage);
     }
     return WriteFileAtomically(current, text);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -30,7 +32,13 @@ public:
     std::function<bool(TOpenPictureDialog&, QWidget* parent)> Runner;
 };
 
-// The desktop runner: QFileDialog (never the platform's native one, so it behaves the same everywhere).
+// The picture at `path` as the preview shows it: decoded by Drivane's own decoders, through the same limits
+// as a change (what cannot become the wallpaper shows nothing), shrunk to fit `box`, a small one enlarged.
+// A null image for a file that is not a picture Drivane takes.
+QImage PreviewOfPicture(const QString& path, QSize box);
+
+// The desktop runner: QFileDialog (never the platform's native one, so it behaves the same everywhere), with
+// a preview of the highlighted picture.
 bool RunPictureFileDialog(TOpenPictureDialog& settings, QWidget* parent);
 
 }  // namespace drivane

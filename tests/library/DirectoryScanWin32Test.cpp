@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,87 @@ TEST_F(DirectoryScanWin32Test, ALinkToAMissingFileIsNoPicture) {
     }
     EXPECT_THAT(Scan(false),
                 UnorderedElementsAre(root + "\\real.jpg", root + "\\target.jpg", root + "\\linked.jpg"));
+}
+
+// Runs a Linux program: Wine starts those too, though the handle it gives does not tell when one ends.
+bool StartLinuxProgram(const wchar_t* program, std::wstring commandLine) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// Under Wine, a fresh folder of the Linux file system reached through drive Z: (its Linux path is the
+// Windows one without "Z:"), removed again at the end by Linux's rm (Wine's own calls cannot delete a
+// FIFO); Exists() is false elsewhere.
+class LinuxFolder {
+public:
+    LinuxFolder() {
+        if (GetProcAddress(GetModuleHandleW(L"ntdll"), "wine_get_version") == nullptr) {
+            return;
+        }
+        linux_ = "/tmp/drivane-scan-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(GetTickCount64());
+        windows_ = "Z:" + linux_;
+        std::replace(windows_.begin(), windows_.end(), '/', '\\');
+        if (!CreateDirectoryW(wide::Widen(windows_).c_str(), nullptr)) {
+            linux_.clear();
+        }
+    }
+    ~LinuxFolder() {
+        if (!linux_.empty()) {
+            StartLinuxProgram(L"Z:\\bin\\rm", L"rm -rf \"" + wide::Widen(linux_) + L"\"");
+        }
+    }
+    LinuxFolder(const LinuxFolder&) = delete;
+    LinuxFolder& operator=(const LinuxFolder&) = delete;
+
+    bool Exists() const { return !linux_.empty(); }
+    const std::string& Linux() const { return linux_; }
+    const std::string& Windows() const { return windows_; }
+
+private:
+    std::string linux_, windows_;
+};
+
+// Whether the folder lists the name (GetFileAttributesW fails on a FIFO under Wine).
+bool Lists(const std::string& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileW(wide::Widen(path).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    return true;
+}
+
+// Wine's drive Z: is the Linux file system, where a FIFO named like a picture lists as a plain file. It is
+// no picture: taking it would make the change wait for a writer that never comes. A Windows program cannot
+// make a FIFO, so Linux's own mkfifo makes it (Wine starts Linux programs too).
+TEST_F(DirectoryScanWin32Test, AFifoThroughWinesUnixDriveIsNoPicture) {
+    const LinuxFolder folder;
+    if (!folder.Exists()) {
+        GTEST_SKIP() << "not under Wine: no Linux file system here";
+    }
+    const std::string viaZ = folder.Windows();
+    test::WriteBytes(viaZ + "\\picture.jpg", "x");
+    test::WriteBytes(viaZ + "\\empty.jpg", "");  // an empty file is still a file
+    ASSERT_TRUE(StartLinuxProgram(L"Z:\\usr\\bin\\mkfifo",
+                                  L"mkfifo \"" + wide::Widen(folder.Linux()) + L"/pipe.jpg\""))
+        << GetLastError();
+    for (int i = 0; i < 500 && !Lists(viaZ + "\\pipe.jpg"); ++i) {
+        Sleep(10);
+    }
+    ASSERT_TRUE(Lists(viaZ + "\\pipe.jpg")) << "mkfifo made no FIFO";
+
+    ScanDirectory(viaZ, false, types);
+    EXPECT_THAT(types.found, UnorderedElementsAre(viaZ + "\\picture.jpg", viaZ + "\\empty.jpg"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/LineEnd.h"
 #include "settings/IniFileFixture.h"
 #include "support/TempHome.h"
 
@@ -217,15 +219,19 @@ TEST_F(IniFileTest, LineEndsAndByteOrderMarkRead) {
 
 // --- writing ---------------------------------------------------------------------------------------
 
+// A new file takes the system's own line end (CRLF on Windows, LF on Linux).
+const std::string nl(kNativeLineEnd);
+
 TEST_F(IniFileTest, FirstWriteCreatesFolderFileSectionAndKey) {
     IniFile ini(path);
     ini.WriteBool("DRIVANE", "STRETCH", false);
-    EXPECT_EQ(ReadBytes(path), "[DRIVANE]\nSTRETCH=0\n");
+    EXPECT_EQ(ReadBytes(path), "[DRIVANE]" + nl + "STRETCH=0" + nl);
 
     ini.WriteBool("DRIVANE", "STRETCH", true);
     ini.WriteInteger("DRIVANE", "CHANGETIME", -1);
     ini.WriteInteger("DRIVANE", "INTERVAL", 30);
-    EXPECT_EQ(ReadBytes(path), "[DRIVANE]\nSTRETCH=1\nCHANGETIME=-1\nINTERVAL=30\n");
+    EXPECT_EQ(ReadBytes(path),
+              "[DRIVANE]" + nl + "STRETCH=1" + nl + "CHANGETIME=-1" + nl + "INTERVAL=30" + nl);
     EXPECT_EQ(ini.ReadInteger("DRIVANE", "CHANGETIME", 0), -1);
 }
 
@@ -247,9 +253,11 @@ TEST_F(IniFileTest, EditsChangeOnlyTheKeyLine) {
         {"new key after a last line without line end", "[A]\nX=1", "A", "Z", "3", "[A]\nX=1\nZ=3\n"},
         {"new section at the end", "[A]\nX=1\n", "B", "Y", "2", "[A]\nX=1\n[B]\nY=2\n"},
         {"new section after a last line without line end", "[A]\nX=1", "B", "Y", "2", "[A]\nX=1\n[B]\nY=2\n"},
-        {"new section in an empty file", "", "B", "Y", "2", "[B]\nY=2\n"},
-        {"new section in a file of only a byte-order mark", bom, "B", "Y", "2", bom + "[B]\nY=2\n"},
-        {"new section in a file without line ends", "junk", "B", "Y", "2", "junk\n[B]\nY=2\n"},
+        {"new section in an empty file", "", "B", "Y", "2", "[B]" + nl + "Y=2" + nl},
+        {"new section in a file of only a byte-order mark", bom, "B", "Y", "2",
+         bom + "[B]" + nl + "Y=2" + nl},
+        {"new section in a file without line ends", "junk", "B", "Y", "2",
+         "junk" + nl + "[B]" + nl + "Y=2" + nl},
         {"CRLF file: replace", "[A]\r\nX=1\r\n; c\r\n", "A", "X", "22", "[A]\r\nX=22\r\n; c\r\n"},
         {"CRLF file: new key and section use CRLF", "[A]\r\nX=1\r\n", "A", "Y", "2", "[A]\r\nX=1\r\nY=2\r\n"},
         {"CRLF file: new section", "[A]\r\nX=1\n", "B", "Y", "2", "[A]\r\nX=1\n[B]\r\nY=2\r\n"},
@@ -284,6 +292,46 @@ TEST_F(IniFileTest, EditsChangeOnlyTheKeyLine) {
     }
 }
 
+// UTF-16 LE behind its byte-order mark (Notepad's "Unicode"), bytes of UTF-8 text.
+std::string Utf16Le(std::string_view utf8) {
+    std::string bytes = "\xFF\xFE";
+    for (const QChar c : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// The system's profile functions read such a file and write it back in UTF-16: so does Drivane, never
+// mixing in 8-bit lines.
+TEST_F(IniFileTest, Utf16FileIsReadAndWrittenBackAsUtf16) {
+    const std::string folders =
+        "[DIRECTORIES]\r\nDIR0=C:\\Fotos M\xC3\xBCller\r\nDIR1=C:\\\xF0\x9F\x8C\x84\r\n";
+    WriteBytes(path, Utf16Le("[DRIVANE]\r\nTILE=1\r\n" + folders));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("DRIVANE", "TILE", ""), "1");
+    EXPECT_EQ(ini.ReadString("DIRECTORIES", "DIR0", ""), "C:\\Fotos M\xC3\xBCller");
+    EXPECT_EQ(ini.ReadString("DIRECTORIES", "DIR1", ""), "C:\\\xF0\x9F\x8C\x84");  // a surrogate pair
+    std::vector<std::string> names;
+    ini.ReadSection("DIRECTORIES", names);
+    EXPECT_THAT(names, ElementsAre("DIR0", "DIR1"));
+
+    ini.WriteBool("DRIVANE", "TILE", false);
+    ini.WriteString("DRIVANE", "ACTUALFILE", "C:\\\xE5\x86\x99\xE7\x9C\x9F\\a.jpg");
+    ini.WriteBool("CHECKED", "DIR0", true);
+    EXPECT_EQ(ReadBytes(path),
+              Utf16Le("[DRIVANE]\r\nTILE=0\r\nACTUALFILE=C:\\\xE5\x86\x99\xE7\x9C\x9F\\a.jpg\r\n" + folders +
+                      "[CHECKED]\r\nDIR0=1\r\n"));
+    ini.DeleteKey("DRIVANE", "ACTUALFILE");
+    EXPECT_EQ(ReadBytes(path), Utf16Le("[DRIVANE]\r\nTILE=0\r\n" + folders + "[CHECKED]\r\nDIR0=1\r\n"));
+    // A fresh access object reads the file from the disk again.
+    EXPECT_EQ(IniFile(path).ReadString("DIRECTORIES", "DIR0", ""), "C:\\Fotos M\xC3\xBCller");
+
+    WriteBytes(path, "\xFF\xFE");  // the mark alone: an empty UTF-16 file
+    IniFile(path).WriteString("DRIVANE", "STRETCH", "0");
+    EXPECT_EQ(ReadBytes(path), Utf16Le("[DRIVANE]" + nl + "STRETCH=0" + nl));
+}
+
 TEST_F(IniFileTest, ValuesReadBackAsWritten) {
     struct Case {
         std::string value;
@@ -310,7 +358,7 @@ TEST_F(IniFileTest, ValuesReadBackAsWritten) {
     for (const Case& c : cases) {
         std::filesystem::remove(path);
         IniFile(path).WriteString("S", "V", c.value);
-        EXPECT_EQ(ReadBytes(path), "[S]\n" + c.line + "\n") << '"' << c.value << '"';
+        EXPECT_EQ(ReadBytes(path), "[S]" + nl + c.line + nl) << '"' << c.value << '"';
         EXPECT_EQ(IniFile(path).ReadString("S", "V", "<default>"), c.value);
     }
 }
@@ -318,10 +366,10 @@ TEST_F(IniFileTest, ValuesReadBackAsWritten) {
 TEST_F(IniFileTest, NamesAndValuesEndAtANul) {
     IniFile ini(path);
     ini.WriteString("S\0x"s, "K\0y"s, "v\0z"s);
-    EXPECT_EQ(ReadBytes(path), "[S]\nK=v\n");
+    EXPECT_EQ(ReadBytes(path), "[S]" + nl + "K=v" + nl);
     EXPECT_EQ(ini.ReadString("S\0x"s, "K\0y"s, ""), "v");
     ini.DeleteKey("S\0x"s, "K\0y"s);
-    EXPECT_EQ(ReadBytes(path), "[S]\n");
+    EXPECT_EQ(ReadBytes(path), "[S]" + nl);
 }
 
 TEST_F(IniFileTest, NamesAndValuesThatWouldBreakTheFileAreRefused) {

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <functional>
 
+#include "platform/LineEnd.h"
 #include "settings/IniDateTime.h"
 #include "settings/IniFile.h"
 #include "settings/RegionalFormats.h"
@@ -31,7 +32,8 @@ std::vector<QString> Entries(const TCheckListBox& list) {
 TEST_F(StartupTest, FirstStartWithoutSettingsLeavesOnlyStretchOff) {
     TestForm& f = Start();
 
-    EXPECT_EQ(Settings(), "[DRIVANE]\nSTRETCH=0\n");
+    const std::string nl(kNativeLineEnd);  // a new file takes the system's own line end
+    EXPECT_EQ(Settings(), "[DRIVANE]" + nl + "STRETCH=0" + nl);
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 0", "refresh", "active apply"}));
     EXPECT_TRUE(presenter.errors.empty());
     EXPECT_FALSE(f.Tiled->Checked());

@@ -1,5 +1,6 @@
 #include "ui/controls/TDriveComboBox.h"
 
+#include <QDir>
 #include <QStorageInfo>
 
 #include "ui/controls/TDirectoryListBox.h"
@@ -10,7 +11,8 @@ TDriveComboBox::TDriveComboBox(TDirectoryListBox* directoryList, QWidget* parent
     : QComboBox(parent), directoryList_(directoryList) {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady()) {
-            addItem(volume.rootPath());
+            // Qt says "C:/"; the browser and the settings use the system's own "C:\".
+            addItem(QDir::toNativeSeparators(volume.rootPath()));
         }
     }
     SelectVolumeOf(directoryList_->Directory());
@@ -20,7 +22,7 @@ TDriveComboBox::TDriveComboBox(TDirectoryListBox* directoryList, QWidget* parent
 }
 
 void TDriveComboBox::SelectVolumeOf(const QString& directory) {
-    const int index = findText(QStorageInfo(directory).rootPath());
+    const int index = findText(QDir::toNativeSeparators(QStorageInfo(directory).rootPath()));
     if (index >= 0) {
         setCurrentIndex(index);
     }

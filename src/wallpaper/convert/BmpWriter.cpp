@@ -131,7 +131,9 @@ BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
       fd_(target.fd),
       sink_(target.sink != nullptr && target.sink->WantsRows() ? target.sink : nullptr) {
     CheckBmpLayout(layout);
-    CheckFreeSpace(fd_, path_, BmpFileSize(layout));
+    if (fd_ >= 0) {
+        CheckFreeSpace(fd_, path_, BmpFileSize(layout));
+    }
     height_ = layout.height;
     stride_ = RowStride(layout.width, layout.bitCount);
     rowBytes_ = (static_cast<std::size_t>(layout.width) * layout.bitCount + 7) / 8;
@@ -142,10 +144,12 @@ BmpOutput::BmpOutput(const OutputFile& target, const BmpLayout& layout)
     // Zeroed once: callers fill only the first rowBytes() of a row, so the padding stays zero.
     batch_.reset(new uint8_t[batchRows_ * stride_]());
 
-    if (!fileio::Resize(fd_, dataOffset_ + stride_ * height_)) {
-        ThrowWriteFailed(path_, errno);
+    if (fd_ >= 0) {
+        if (!fileio::Resize(fd_, dataOffset_ + stride_ * height_)) {
+            ThrowWriteFailed(path_, errno);
+        }
+        WriteAll(fd_, path_, header.data(), header.size(), 0);
     }
-    WriteAll(fd_, path_, header.data(), header.size(), 0);
     if (sink_ != nullptr) {
         decoder_.emplace(layout);
         pixels_.resize(layout.width);
@@ -193,9 +197,11 @@ void BmpOutput::Flush() {
     if (first_ == last_) {
         return;
     }
-    const std::size_t start = static_cast<std::size_t>(first_ - block_ * batchRows_) * stride_;
-    WriteAll(fd_, path_, batch_.get() + start, static_cast<std::size_t>(last_ - first_) * stride_,
-             dataOffset_ + static_cast<uint64_t>(first_) * stride_);
+    if (fd_ >= 0) {
+        const std::size_t start = static_cast<std::size_t>(first_ - block_ * batchRows_) * stride_;
+        WriteAll(fd_, path_, batch_.get() + start, static_cast<std::size_t>(last_ - first_) * stride_,
+                 dataOffset_ + static_cast<uint64_t>(first_) * stride_);
+    }
     first_ = last_ = 0;
 }
 

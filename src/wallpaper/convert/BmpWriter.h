@@ -55,7 +55,8 @@ class BmpOutput {
 public:
     // Gives the empty file `target` its full size and writes the header. Refuses (PictureFault) a picture
     // whose file would not fit the free space of the target's file system before anything is written.
-    // Each row stored also goes to the target's row sink, when it has one that wants them.
+    // Each row stored also goes to the target's row sink, when it has one that wants them. A target without
+    // a file (fd -1) takes the rows to the sink alone.
     BmpOutput(const OutputFile& target, const BmpLayout& layout);
     ~BmpOutput() = default;
     BmpOutput(const BmpOutput&) = delete;

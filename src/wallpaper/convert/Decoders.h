@@ -7,8 +7,8 @@ namespace drivane::convert {
 class InputFile;
 class RowSink;
 
-// Where the BMP goes: an empty file open for writing, and its name for messages; and who else takes its
-// rows, when anyone does.
+// Where the BMP goes: an empty file open for writing (or -1 for none: the rows go to the sink alone), and
+// its name for messages; and who else takes its rows, when anyone does.
 struct OutputFile {
     int fd;
     const std::string& name;

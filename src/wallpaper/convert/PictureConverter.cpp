@@ -117,4 +117,15 @@ void ConvertPictureInto(const std::string& source, PictureType type, int target,
         [] {});
 }
 
+void DecodePicture(const std::string& source, PictureType type, convert::RowSink& rows) {
+    Reporting(
+        source,
+        [&] {
+            InputFile input(source);
+            CheckNotEmpty(input);
+            Convert(input, type, OutputFile{-1, source, &rows});
+        },
+        [] {});
+}
+
 }  // namespace drivane

@@ -31,4 +31,8 @@ void ConvertPicture(const std::string& source, PictureType type, const std::stri
 void ConvertPictureInto(const std::string& source, PictureType type, int target,
                         const std::string& targetName, convert::RowSink* rows = nullptr);
 
+// Decodes the picture at `source` into `rows` alone, as ConvertPicture would store it (the same decoders,
+// the same limits and faults), without writing a bitmap: a preview shows what the wallpaper will be.
+void DecodePicture(const std::string& source, PictureType type, convert::RowSink& rows);
+
 }  // namespace drivane
