@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/ErrorReport.h"
 #include "app/WindowStateOrigin.h"
@@ -136,10 +137,13 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Only the user's resizing counts: not the sizing before the first show, nor minimising, nor a tiling
-    // compositor fitting the window into its layout in answer to the start-up minimise.
-    if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() &&
-        event->oldSize() != event->size() && !WindowStateOrigin::Of(this).Settling()) {
+    // Only the user's resizing counts: not the sizing before the first show, nor minimising, nor the window
+    // system placing the newly shown window (a tiling compositor fits it into its layout). The user can
+    // only resize a window that is on the screen, and a newly shown window gets its place before it is
+    // first exposed (Wayland: the first configure comes before the first frame).
+    const QWindow* platformWindow = windowHandle();
+    if (shownOnce_ && isVisible() && !isMinimized() && platformWindow != nullptr &&
+        platformWindow->isExposed() && event->oldSize().isValid() && event->oldSize() != event->size()) {
         Guarded([this] { FormResize(); });
     }
 }
@@ -150,7 +154,7 @@ void TForm1::changeEvent(QEvent* event) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         // Restoring the minimised program (from the taskbar or the tray) is the restore notification; the
         // window manager's echo of the program's own minimise is not.
-        const bool echo = WindowStateOrigin::Of(this).IsEcho(event->spontaneous(), isMinimized());
+        const bool echo = WindowStateOrigin::Of(this).IsEcho(event);
         if (!echo && change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
             Guarded([this] { FormResize(); });
         }

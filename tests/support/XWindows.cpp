@@ -92,6 +92,12 @@ XWindowFacts Facts(Display* x, Window window) {
             XFree(name);
         }
     }
+    for (const long atom : Property<long>(x, window, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
+        if (char* name = XGetAtomName(x, static_cast<Atom>(atom))) {
+            facts.windowType.emplace_back(name);
+            XFree(name);
+        }
+    }
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) != 0) {
         facts.viewable = attributes.map_state == IsViewable;
@@ -163,6 +169,24 @@ std::vector<XWindowFacts> WindowsTitled(const std::string& display, const std::s
         }
     });
     return found;
+}
+
+bool RequestClose(const std::string& display, unsigned long window) {
+    const DisplayPtr x = Open(display);
+    if (!x) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x.get(), "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // source indication: a pager or taskbar, as the user's own command
+    const Status sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
+                                   SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    XSync(x.get(), False);
+    return sent != 0;
 }
 
 unsigned long SelectionOwner(const std::string& display, const std::string& atom) {
