@@ -2,6 +2,7 @@
 // program at once without applying anything, and the tray's menu opens while the folders are scanned.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,12 +29,14 @@ class ScanSession : public SessionTest, public ::testing::WithParamInterface<Sca
 protected:
     bool WantsTray() const override { return GetParam().tray; }
 
+    // The program's popup menu: its one window on the screen that places itself and sits in no tray.
     std::optional<XWindowFacts> PopupMenu() const {
+        const auto icons = EmbeddedWindows(session_->Display(), "drivane");
         for (XWindowFacts& window : WindowsTitled(session_->Display(), "drivane", drivane_.Pid(), "")) {
-            for (const std::string& type : window.windowType) {
-                if (window.viewable && type == "_NET_WM_WINDOW_TYPE_POPUP_MENU") {
-                    return std::move(window);
-                }
+            const bool icon = std::any_of(icons.begin(), icons.end(),
+                                          [&](const XWindowFacts& each) { return each.id == window.id; });
+            if (window.viewable && window.overrideRedirect && !icon) {
+                return std::move(window);
             }
         }
         return std::nullopt;

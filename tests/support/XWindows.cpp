@@ -92,15 +92,10 @@ XWindowFacts Facts(Display* x, Window window) {
             XFree(name);
         }
     }
-    for (const long atom : Property<long>(x, window, "_NET_WM_WINDOW_TYPE", XA_ATOM)) {
-        if (char* name = XGetAtomName(x, static_cast<Atom>(atom))) {
-            facts.windowType.emplace_back(name);
-            XFree(name);
-        }
-    }
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) != 0) {
         facts.viewable = attributes.map_state == IsViewable;
+        facts.overrideRedirect = attributes.override_redirect != 0;
         Window child = 0;
         XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &facts.x, &facts.y, &child);
         facts.width = attributes.width;

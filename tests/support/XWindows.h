@@ -15,7 +15,7 @@ struct XWindowFacts {
     std::string name;  // _NET_WM_NAME, else WM_NAME
     int wmState = -1;  // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 when the property is absent
     std::vector<std::string> netWmState;      // the atoms of _NET_WM_STATE by name
-    std::vector<std::string> windowType;      // the atoms of _NET_WM_WINDOW_TYPE by name
+    bool overrideRedirect = false;            // placed by its client, not the window manager (popups)
     bool viewable = false;                    // mapped and all its ancestors mapped
     int x = 0, y = 0, width = 0, height = 0;  // on the screen
 
