@@ -35,8 +35,11 @@ private:
 }  // namespace
 
 void WheelNeedsFocus(QWidget* control) {
-    control->setFocusPolicy(
-        static_cast<Qt::FocusPolicy>(control->focusPolicy() & ~0x4));  // WheelFocus's own bit
+    // The widget that takes the focus for the control; setting the control's policy would also overwrite
+    // its focus proxy's.
+    QWidget* taker = control->focusProxy() != nullptr ? control->focusProxy() : control;
+    constexpr int kByWheel = Qt::WheelFocus & ~Qt::StrongFocus;
+    taker->setFocusPolicy(static_cast<Qt::FocusPolicy>(taker->focusPolicy() & ~kByWheel));
     control->installEventFilter(new WheelFilter(control));
 }
 
