@@ -40,6 +40,8 @@ void WindowStateOrigin::OwnChange(bool minimised) {
     Watch();
     awaiting_ = true;
     expectedMinimised_ = minimised;
+    ownMinimise_ = minimised;
+    hiddenSinceOwnMinimise_ = false;
 }
 
 bool WindowStateOrigin::eventFilter(QObject* watched, QEvent* event) {
@@ -52,6 +54,16 @@ bool WindowStateOrigin::eventFilter(QObject* watched, QEvent* event) {
             if (minimised == expectedMinimised_ || !ReportsMinimised()) {
                 awaiting_ = false;
             }
+        }
+    }
+    if (watched == watched_ && event->type() == QEvent::Expose && ownMinimise_) {
+        if (!watched_->isExposed()) {
+            hiddenSinceOwnMinimise_ = true;
+        } else if (hiddenSinceOwnMinimise_) {
+            ownMinimise_ = false;
+            hiddenSinceOwnMinimise_ = false;
+            awaiting_ = false;
+            emit Restored();
         }
     }
     return QObject::eventFilter(watched, event);

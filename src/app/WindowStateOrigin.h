@@ -19,6 +19,11 @@ namespace drivane {
 // minimised. A window system without a minimised state answers a minimise with the unchanged state, and
 // that answer ends the wait as well. Whatever comes after the answer is news: no clock decides who the user
 // is.
+//
+// Qt on X11 reads a window's state when it gets to the window manager's notice, not as it was when sent:
+// a program busy at start-up may see neither the "minimised" nor the restore that followed it. The window
+// leaving the screen and coming back is seen all the same, and after an own minimise that is the user's
+// restore (Restored).
 class WindowStateOrigin : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +43,10 @@ public:
     // xdg-shell lets a client ask to be minimised but never tells it that it is).
     static bool ReportsMinimised();
 
+signals:
+    // The window came back on the screen after the program's own minimise had taken it away.
+    void Restored();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,6 +60,9 @@ private:
     bool expectedMinimised_ = false;
     // The window system's latest report answered an own change.
     bool lastReportAnswered_ = false;
+    // The program minimised the window itself, and the window has left the screen since.
+    bool ownMinimise_ = false;
+    bool hiddenSinceOwnMinimise_ = false;
 };
 
 }  // namespace drivane

@@ -44,6 +44,9 @@ TForm1::TForm1(FormServices services) : services_(services) {
         UseActiveDeskTop->setToolTip(QStringLiteral("This system has no Active Desktop"));
     }
     connect(&Application(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
+    // A restore the window system did not report as a state change is a restore all the same.
+    connect(&WindowStateOrigin::Of(this), &WindowStateOrigin::Restored, this,
+            [this] { Guarded([this] { FormResize(); }); });
 }
 
 TForm1::~TForm1() = default;

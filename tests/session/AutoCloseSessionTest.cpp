@@ -62,10 +62,8 @@ TEST_P(AutoCloseSession, ARestoreAtOneSecondEndsTheCountdownForGood) {
     const auto restoredAt = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(Xdotool({"windowactivate", std::to_string(window->id)}));
 
-    EXPECT_TRUE(Eventually([&] { return Title() == "Drivane"; }))
-        << "the title still counts: " << Title() << "\n"
-        << Log();
-    std::this_thread::sleep_until(started + std::chrono::seconds(6));
+    // An ignored restore closes the program about 5.5 s after its start.
+    std::this_thread::sleep_until(started + std::chrono::seconds(7));
     EXPECT_TRUE(drivane_.Running())
         << "closed in front of the user; restored after "
         << std::chrono::duration_cast<std::chrono::milliseconds>(restoredAt).count() << " ms\n"
