@@ -69,6 +69,18 @@ bool WindowStateOrigin::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool WindowStateOrigin::IsPlacement() {
+    const QWindow* window = window_->windowHandle();
+    if (window == nullptr || !window->isExposed()) {
+        return true;
+    }
+    if (!ReportsMinimised() && !laidOut_) {
+        laidOut_ = true;
+        return true;
+    }
+    return false;
+}
+
 bool WindowStateOrigin::IsEcho(const QEvent* event) const {
     return event->spontaneous() && lastReportAnswered_;
 }

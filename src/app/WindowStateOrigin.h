@@ -36,8 +36,12 @@ public:
     // change rather than news: only spontaneous changes (reported by the window system) can be answers.
     // Every consumer of one event gets the same answer.
     bool IsEcho(const QEvent* event) const;
-    // Whether an own change still waits for the window system's answer.
-    bool Awaiting() const { return awaiting_; }
+    // Whether a change of the window's size is the window system placing the newly shown window rather than
+    // the user resizing it: so is every change before the window is first on the screen (an X11 window
+    // manager places a window before it maps it), and, where the window system keeps no minimised state,
+    // the first change after that (sway fits a new window into its layout once it is on the screen, and
+    // Qt 6.4 on Wayland reports that size after the window's first exposure). Asked once per change.
+    bool IsPlacement();
 
     // Whether the window system keeps a minimised state that it reports back (X11 and Windows do; Wayland's
     // xdg-shell lets a client ask to be minimised but never tells it that it is).
@@ -63,6 +67,8 @@ private:
     // The program minimised the window itself, and the window has left the screen since.
     bool ownMinimise_ = false;
     bool hiddenSinceOwnMinimise_ = false;
+    // The window system has made its placement of the shown window.
+    bool laidOut_ = false;
 };
 
 }  // namespace drivane

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include "app/ErrorReport.h"
 #include "app/WindowStateOrigin.h"
@@ -141,12 +140,9 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Only the user's resizing counts: not the sizing before the first show, nor minimising, nor the window
-    // system placing the newly shown window (a tiling compositor fits it into its layout). The user can
-    // only resize a window that is on the screen, and a newly shown window gets its place before it is
-    // first exposed (Wayland: the first configure comes before the first frame).
-    const QWindow* platformWindow = windowHandle();
-    if (shownOnce_ && isVisible() && !isMinimized() && platformWindow != nullptr &&
-        platformWindow->isExposed() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+    // system placing the newly shown window (a tiling compositor fits it into its layout).
+    if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() &&
+        event->oldSize() != event->size() && !WindowStateOrigin::Of(this).IsPlacement()) {
         Guarded([this] { FormResize(); });
     }
 }
