@@ -1,17 +1,12 @@
 #include "app/WindowStateOrigin.h"
 
-#include <QTimer>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace drivane {
 
-namespace {
-// Long enough for a window manager on a machine busy with a login; a user's restore within this time after
-// start-up still counts as soon as the manager has echoed the minimise.
-std::chrono::milliseconds settleTime{5000};
-}  // namespace
-
-WindowStateOrigin::WindowStateOrigin(QWidget* window) : QObject(window) {
+WindowStateOrigin::WindowStateOrigin(QWidget* window) : QObject(window), window_(window) {
     setObjectName(QStringLiteral("WindowStateOrigin"));
 }
 
@@ -22,37 +17,72 @@ WindowStateOrigin& WindowStateOrigin::Of(QWidget* window) {
     return *new WindowStateOrigin(window);
 }
 
-void WindowStateOrigin::SetSettleTime(std::chrono::milliseconds time) {
-    settleTime = time;
+bool WindowStateOrigin::ReportsMinimised() {
+    // Qt's Wayland platform reports a minimise request at once as the state without "minimised" and never
+    // reports "minimised" later (Qt 6.4; xdg-shell has no such state in its configure events).
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void WindowStateOrigin::Watch() {
+    QWindow* window = window_->windowHandle();
+    if (window != watched_) {
+        if (watched_) {
+            watched_->removeEventFilter(this);
+        }
+        watched_ = window;
+        if (watched_) {
+            watched_->installEventFilter(this);
+        }
+    }
 }
 
 void WindowStateOrigin::OwnChange(bool minimised) {
-    pending_ = true;
+    Watch();
+    awaiting_ = true;
     expectedMinimised_ = minimised;
-    since_.start();
+    ownMinimise_ = minimised;
+    hiddenSinceOwnMinimise_ = false;
 }
 
-bool WindowStateOrigin::Settling() {
-    if (pending_ && since_.elapsed() >= settleTime.count()) {
-        pending_ = false;
+bool WindowStateOrigin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watched_ && event->type() == QEvent::WindowStateChange) {
+        // The platform window holds the state just reported; the widget hears of it after this filter,
+        // and only when it differs from the widget's own state.
+        lastReportAnswered_ = awaiting_;
+        if (awaiting_) {
+            const bool minimised = watched_->windowStates().testFlag(Qt::WindowMinimized);
+            if (minimised == expectedMinimised_ || !ReportsMinimised()) {
+                awaiting_ = false;
+            }
+        }
     }
-    return pending_;
+    if (watched == watched_ && event->type() == QEvent::Expose && ownMinimise_) {
+        if (!watched_->isExposed()) {
+            hiddenSinceOwnMinimise_ = true;
+        } else if (hiddenSinceOwnMinimise_) {
+            ownMinimise_ = false;
+            hiddenSinceOwnMinimise_ = false;
+            awaiting_ = false;
+            emit Restored();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
-bool WindowStateOrigin::IsEcho(bool spontaneous, bool minimised) {
-    if (!spontaneous || !Settling()) {
-        return false;
+bool WindowStateOrigin::IsPlacement() {
+    const QWindow* window = window_->windowHandle();
+    if (window == nullptr || !window->isExposed()) {
+        return true;
     }
-    if (minimised == expectedMinimised_ && !clearQueued_) {
-        // The echo of the state asked for: what follows is the user's. Cleared once every consumer of this
-        // event (the tray icon's filter, the window itself) has seen it.
-        clearQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            pending_ = false;
-            clearQueued_ = false;
-        });
+    if (!ReportsMinimised() && !laidOut_) {
+        laidOut_ = true;
+        return true;
     }
-    return true;
+    return false;
+}
+
+bool WindowStateOrigin::IsEcho(const QEvent* event) const {
+    return event->spontaneous() && lastReportAnswered_;
 }
 
 }  // namespace drivane

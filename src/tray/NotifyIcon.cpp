@@ -300,8 +300,7 @@ bool TNotifyIcon::eventFilter(QObject* watched, QEvent* event) {
     // and so do the window manager's echoes of it.
     if (watched == hooked_ && event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-        const bool users = event->spontaneous() && !WindowStateOrigin::Of(hooked_).IsEcho(
-                                                       event->spontaneous(), hooked_->isMinimized());
+        const bool users = event->spontaneous() && !WindowStateOrigin::Of(hooked_).IsEcho(event);
         if (users && !change->oldState().testFlag(Qt::WindowMinimized) && hooked_->isMinimized()) {
             Guarded([this] { MinimizeToTray(); });
         }

@@ -1,18 +1,22 @@
 // The main job: a random change from the listed directories, choosing one picture, and applying it.
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <chrono>
 
 #include "library/Random.h"
 #include "library/RandomPick.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
+#include "ui/BusyWindow.h"
 #include "ui/TForm1.h"
 #include "ui/TOpenPictureDialog.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCheckListBox.h"
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TFileList.h"
+#include "ui/controls/TPathLabel.h"
 #include "wallpaper/PictureFilter.h"
 
 namespace drivane {
@@ -21,6 +25,9 @@ namespace {
 
 // Stands for a missing current image; holds no separator, so it equals no candidate path.
 constexpr std::string_view kNoCurrentImage = "NOFILE";
+
+// A change that takes longer than this shows that it is busy, so that a long scan never looks like a hang.
+constexpr std::chrono::milliseconds kBusyCursorAfter{500};
 
 }  // namespace
 
@@ -32,9 +39,15 @@ void TForm1::ChangeWallpaperRandomly() {
     }
     changing_ = true;
     const struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{changing_};
+        TForm1& form;
+        ~Done() {
+            form.changing_ = false;
+            form.EnableTrayCommands(true);
+        }
+    } done{*this};
+    // The tray menu stays open to the user; of its commands only closing makes sense inside a change.
+    EnableTrayCommands(false);
+    const BusyWindow busy(this, kBusyCursorAfter);
     const std::string current =
         Settings().ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
     Randomize();
@@ -69,10 +82,16 @@ void TForm1::AddCandidate(const std::string& path) {
 }
 
 bool TForm1::KeepGoing() {
-    // The window repaints, the countdown runs and the close box works while a large folder tree is
-    // scanned; clicks and keys wait until the change is done.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window repaints, the countdown runs, the close box and the tray work while a large folder tree
+    // is scanned; the window's own controls take no input until the change is done (BusyWindow).
+    QCoreApplication::processEvents();
     return !closed_;
+}
+
+void TForm1::EnableTrayCommands(bool enabled) {
+    for (QAction* command : {ChangeWallpaper1, ChooseImage1, AboutDrivane1}) {
+        command->setEnabled(enabled);
+    }
 }
 
 void TForm1::ApplyWallpaper(const std::string& path) {
@@ -80,8 +99,8 @@ void TForm1::ApplyWallpaper(const std::string& path) {
 }
 
 void TForm1::SetImageLabels(const QString& current, const QString& previous) {
-    imglabel->setText(current);
-    LastImgLabel->setText(previous);
+    imglabel->SetPath(current);
+    LastImgLabel->SetPath(previous);
 }
 
 void TForm1::SetTimeLabel(const QString& text) {

@@ -20,8 +20,10 @@
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TDriveComboBox.h"
 #include "ui/controls/TFileList.h"
+#include "ui/controls/TPathLabel.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
+#include "ui/controls/WheelNeedsFocus.h"
 
 namespace drivane {
 
@@ -76,15 +78,18 @@ void TForm1::CreateControls() {
         {&TForm1::Label5, "Label5", "Last image loaded at:", "", {8, 0, 101, 13}, akLeft | akTop},
         {&TForm1::TimeLabel, "TimeLabel", "N/A", "", {112, 0, 20, 13}, akLeft | akTop},
         {&TForm1::Label2, "Label2", "Last image loaded:", "", {8, 17, 89, 13}, akLeft | akTop},
-        {&TForm1::imglabel, "imglabel", "N/A", "", {104, 17, 20, 13}, akLeft | akTop},
         {&TForm1::Label3, "Label3", "Previous image:", "", {8, 33, 75, 13}, akLeft | akTop},
-        {&TForm1::LastImgLabel, "LastImgLabel", "N/A", "", {88, 33, 20, 13}, akLeft | akTop},
         {&TForm1::Label4, "Label4", "seconds", "", {148, 175, 40, 13}, akLeft | akBottom},
     };
     for (const ControlRow<QLabel>& row : kLabels) {
         this->*row.member = MakeLabel(this, row.name, QString::fromUtf8(row.caption));
         layout->Place(this->*row.member, row.bounds, row.anchors, true);
     }
+    // The picture paths reach to the window's right edge and lose their middle when longer.
+    imglabel = Named(new TPathLabel(QStringLiteral("N/A"), this), "imglabel");
+    layout->Place(imglabel, {104, 17, 270, 13}, akLeft | akTop | akRight);
+    LastImgLabel = Named(new TPathLabel(QStringLiteral("N/A"), this), "LastImgLabel");
+    layout->Place(LastImgLabel, {88, 33, 286, 13}, akLeft | akTop | akRight);
 
     SpeedButton1 = Named(new QToolButton(this), "SpeedButton1", QStringLiteral("Shows the About Box"));
     SpeedButton1->setAutoRaise(true);
@@ -149,6 +154,7 @@ void TForm1::CreateControls() {
     CloseTime = Named(new TSpinEdit(2, 60, 30, this), "CloseTime",
                       QStringLiteral("Seconds to wait before autoclose"));
     layout->Place(CloseTime, {104, 171, 41, 22}, akLeft | akBottom);
+    WheelNeedsFocus(CloseTime);
     CreateIntervalBox(*layout);
 
     static const ControlRow<TCheckBox> kCheckBoxes[] = {
@@ -263,6 +269,7 @@ void TForm1::CreateIntervalBox(AnchorLayout& layout) {
     // "Select Time" is the field's text, not an item: nothing is selected until an interval is chosen.
     ChangeTime->setCurrentIndex(-1);
     ChangeTime->setEditText(QStringLiteral("Select Time"));
+    WheelNeedsFocus(ChangeTime);
     layout.Place(ChangeTime, {152, 217, 105, 21}, akLeft | akBottom);
 }
 

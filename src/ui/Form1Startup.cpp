@@ -18,6 +18,7 @@
 #include "ui/controls/TCheckListBox.h"
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TDriveComboBox.h"
+#include "ui/controls/TPathLabel.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
 
@@ -50,9 +51,9 @@ void TForm1::FormCreate() {
         if (interval >= 0 && interval < ChangeTime->count()) {
             ChangeTime->setCurrentIndex(interval);
         }
-        imglabel->setText(
+        imglabel->SetPath(
             QString::fromUtf8(settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault)));
-        LastImgLabel->setText(
+        LastImgLabel->SetPath(
             QString::fromUtf8(settings.ReadString(kDrivane, kLastFile.name, kLastFile.startDefault)));
         bmpfile->SetChecked(settings.ReadBool(kDrivane, kDoBmp.name, kDoBmp.startDefault));
         giffile->SetChecked(settings.ReadBool(kDrivane, kDoGif.name, kDoGif.startDefault));

@@ -43,6 +43,9 @@ TForm1::TForm1(FormServices services) : services_(services) {
         UseActiveDeskTop->setToolTip(QStringLiteral("This system has no Active Desktop"));
     }
     connect(&Application(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
+    // A restore the window system did not report as a state change is a restore all the same.
+    connect(&WindowStateOrigin::Of(this), &WindowStateOrigin::Restored, this,
+            [this] { Guarded([this] { FormResize(); }); });
 }
 
 TForm1::~TForm1() = default;
@@ -136,10 +139,10 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // Only the user's resizing counts: not the sizing before the first show, nor minimising, nor a tiling
-    // compositor fitting the window into its layout in answer to the start-up minimise.
+    // Only the user's resizing counts: not the sizing before the first show, nor minimising, nor the window
+    // system placing the newly shown window (a tiling compositor fits it into its layout).
     if (shownOnce_ && isVisible() && !isMinimized() && event->oldSize().isValid() &&
-        event->oldSize() != event->size() && !WindowStateOrigin::Of(this).Settling()) {
+        event->oldSize() != event->size() && !WindowStateOrigin::Of(this).IsPlacement()) {
         Guarded([this] { FormResize(); });
     }
 }
@@ -150,7 +153,7 @@ void TForm1::changeEvent(QEvent* event) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         // Restoring the minimised program (from the taskbar or the tray) is the restore notification; the
         // window manager's echo of the program's own minimise is not.
-        const bool echo = WindowStateOrigin::Of(this).IsEcho(event->spontaneous(), isMinimized());
+        const bool echo = WindowStateOrigin::Of(this).IsEcho(event);
         if (!echo && change->oldState().testFlag(Qt::WindowMinimized) && !isMinimized()) {
             Guarded([this] { FormResize(); });
         }

@@ -33,6 +33,7 @@ class TFileList;
 class TImageList;
 class TNotifyIcon;
 class TOpenPictureDialog;
+class TPathLabel;
 class TSpinEdit;
 class TTimer;
 
@@ -104,9 +105,9 @@ public:
     QLabel* Label5;
     QLabel* TimeLabel;
     QLabel* Label2;
-    QLabel* imglabel;
+    TPathLabel* imglabel;
     QLabel* Label3;
-    QLabel* LastImgLabel;
+    TPathLabel* LastImgLabel;
     QToolButton* SpeedButton1;
     TCheckListBox* CheckListBox1;
     TDirectoryListBox* DirectoryListBox1;
@@ -174,6 +175,9 @@ private:
     void WireEvents();
     void SetTabOrder();
     void SetAutoCloseHint();
+    // The tray menu's commands that start something of the window (a change, the picture dialog, the about
+    // box); closing is always there.
+    void EnableTrayCommands(bool enabled);
     TDateTime Now() const;
     // A fresh access object on the settings file, for one handler.
     static IniFile Settings();

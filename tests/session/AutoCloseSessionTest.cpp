@@ -1,6 +1,8 @@
 // The one-shot run under a real window manager: the program minimises itself, counts down in its taskbar
 // title and ends by itself, with or without a tray, and never hides itself in the tray on its own.
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "session/SessionFixture.h"
 
@@ -42,6 +44,34 @@ TEST_P(AutoCloseSession, CountsDownInTheTitleAndEnds) {
     EXPECT_TRUE(hiddenState) << "the window manager never marked the window hidden";
     EXPECT_FALSE(withdrawn) << "the window left its minimised state (restored or put in the tray)";
     EXPECT_EQ(Setting("AUTOCLOSE"), "1");
+}
+
+// A taskbar's restore (_NET_ACTIVE_WINDOW) one second into the countdown ends it for good, however soon
+// after the program's own minimise it comes.
+TEST_P(AutoCloseSession, ARestoreAtOneSecondEndsTheCountdownForGood) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nAUTOCLOSE=1\nCLOSETIME=3\n");
+    const auto started = std::chrono::steady_clock::now();
+    StartDrivane();
+    std::optional<XWindowFacts> window;
+    ASSERT_TRUE(Eventually([&] {
+        window = MainWindow();
+        return window && window->wmState == 3;
+    })) << "the window was never minimised\n"
+        << Log();
+    std::this_thread::sleep_until(started + std::chrono::seconds(1));
+    const auto restoredAt = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(Xdotool({"windowactivate", std::to_string(window->id)}));
+
+    // An ignored restore closes the program about 5.5 s after its start.
+    std::this_thread::sleep_until(started + std::chrono::seconds(7));
+    EXPECT_TRUE(drivane_.Running())
+        << "closed in front of the user; restored after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(restoredAt).count() << " ms\n"
+        << Log();
+    EXPECT_EQ(Title(), "Drivane");
+    window = MainWindow();
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->wmState, 1) << "the window did not stay restored";
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTray, AutoCloseSession, ::testing::Bool(),

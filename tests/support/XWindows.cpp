@@ -95,6 +95,7 @@ XWindowFacts Facts(Display* x, Window window) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) != 0) {
         facts.viewable = attributes.map_state == IsViewable;
+        facts.overrideRedirect = attributes.override_redirect != 0;
         Window child = 0;
         XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &facts.x, &facts.y, &child);
         facts.width = attributes.width;
@@ -163,6 +164,24 @@ std::vector<XWindowFacts> WindowsTitled(const std::string& display, const std::s
         }
     });
     return found;
+}
+
+bool RequestClose(const std::string& display, unsigned long window) {
+    const DisplayPtr x = Open(display);
+    if (!x) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x.get(), "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;  // source indication: a pager or taskbar, as the user's own command
+    const Status sent = XSendEvent(x.get(), DefaultRootWindow(x.get()), False,
+                                   SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    XSync(x.get(), False);
+    return sent != 0;
 }
 
 unsigned long SelectionOwner(const std::string& display, const std::string& atom) {

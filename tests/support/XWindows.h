@@ -15,6 +15,7 @@ struct XWindowFacts {
     std::string name;  // _NET_WM_NAME, else WM_NAME
     int wmState = -1;  // WM_STATE: 0 withdrawn, 1 normal, 3 iconic; -1 when the property is absent
     std::vector<std::string> netWmState;      // the atoms of _NET_WM_STATE by name
+    bool overrideRedirect = false;            // placed by its client, not the window manager (popups)
     bool viewable = false;                    // mapped and all its ancestors mapped
     int x = 0, y = 0, width = 0, height = 0;  // on the screen
 
@@ -25,6 +26,10 @@ struct XWindowFacts {
 // with `titlePrefix`, managed or not.
 std::vector<XWindowFacts> WindowsTitled(const std::string& display, const std::string& resName, pid_t pid,
                                         const std::string& titlePrefix);
+
+// Asks the window manager to close `window` as a taskbar's close command does (_NET_CLOSE_WINDOW); the
+// manager sends the window's client the same request as its close box. Whether the request was sent.
+bool RequestClose(const std::string& display, unsigned long window);
 
 // The window that owns the selection `atom` (such as _NET_SYSTEM_TRAY_S0), 0 for none or no display.
 unsigned long SelectionOwner(const std::string& display, const std::string& atom);

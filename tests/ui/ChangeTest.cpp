@@ -13,6 +13,7 @@
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TFileList.h"
+#include "ui/controls/TPathLabel.h"
 
 namespace drivane::test {
 namespace {

@@ -1,4 +1,7 @@
 #include <QTest>
+#include <QWindow>
+
+#include "app/WindowStateOrigin.h"
 
 #include "tray/NotifyIcon.h"
 #include "ui/FormFixture.h"
@@ -57,6 +60,35 @@ TEST_F(CountdownTest, RestoringEndsTheCountdownForGood) {
     QTest::qWait(10);
     EXPECT_FALSE(f.CloseTimer->Enabled());
     EXPECT_FALSE(f.IsClosed());
+}
+
+// What the window system reports of the window's state, as it would report a change made by the window
+// manager or the user.
+void Reported(TestForm& f, Qt::WindowStates state) {
+    f.windowHandle()->setWindowStates(state);
+    QTest::qWait(10);
+}
+
+// The window system's answer to the start-up minimise agrees with the state the window already holds, so
+// the window itself never sees it; a restore right after it is the user's all the same.
+TEST_F(CountdownTest, ARestoreRightAfterTheStartUpMinimiseEndsTheCountdown) {
+    TestForm& f = StartCounting(10);
+    Reported(f, Qt::WindowNoState);
+    EXPECT_FALSE(f.CloseTimer->Enabled());
+    EXPECT_EQ(Application().Title(), "Drivane");
+}
+
+// A window manager may report a stale "restored" (from mapping the window) before the "minimised" the
+// program asked for; only what follows the answer is the user's.
+TEST_F(CountdownTest, AStaleRestoreBeforeTheMinimisedAnswerIsNotTheUsers) {
+    TestForm& f = StartCounting(10);
+    WindowStateOrigin::Of(&f).OwnChange(/*minimised=*/true);
+    Reported(f, Qt::WindowNoState);
+    EXPECT_TRUE(f.CloseTimer->Enabled()) << "the stale report ended the countdown";
+    Reported(f, Qt::WindowMinimized);
+    EXPECT_TRUE(f.CloseTimer->Enabled());
+    Reported(f, Qt::WindowNoState);
+    EXPECT_FALSE(f.CloseTimer->Enabled()) << "the user's restore did not end the countdown";
 }
 
 TEST_F(CountdownTest, NewCloseTimeDoesNotTouchARunningCountdown) {

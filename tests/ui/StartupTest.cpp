@@ -12,6 +12,7 @@
 #include "ui/FormFixture.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCheckListBox.h"
+#include "ui/controls/TPathLabel.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
 #include "wallpaper/ActiveDesktopSetter.h"

@@ -1,5 +1,8 @@
 #include "ui/controls/TCheckListBox.h"
 
+#include <QStyledItemDelegate>
+#include <algorithm>
+
 #include "app/ErrorReport.h"
 #include "library/PathOrder.h"
 
@@ -9,10 +12,31 @@ namespace {
 // The path's own bytes, kept beside the shown text so that comparisons and the settings file never go
 // through a text conversion.
 constexpr int kPathRole = Qt::UserRole;
+
+// Entries as wide as the list and no wider, so that the view elides a long path instead of offering a
+// sideways scroll in which the file name hides beyond the edge.
+class ListWidthDelegate final : public QStyledItemDelegate {
+public:
+    explicit ListWidthDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        hint.setWidth(std::min(hint.width(), view_->viewport()->width()));
+        return hint;
+    }
+
+private:
+    QAbstractItemView* view_;
+};
+
 }  // namespace
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long path loses its middle, so the last folder's name stays in sight; the tip shows it whole.
+    setTextElideMode(Qt::ElideMiddle);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(new ListWidthDelegate(this));
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (settingFromCode_) {
             return;
@@ -47,6 +71,7 @@ int TCheckListBox::Add(const std::string& path) {
     }
     auto* entry = new QListWidgetItem(QString::fromUtf8(path));
     entry->setData(kPathRole, QByteArray::fromStdString(path));
+    entry->setToolTip(entry->text());
     entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     settingFromCode_ = true;
     entry->setCheckState(Qt::Unchecked);

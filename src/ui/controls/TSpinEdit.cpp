@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/ErrorReport.h"
@@ -75,6 +76,18 @@ void TSpinEdit::SetText(const QString& text) {
 void TSpinEdit::Step(int delta) {
     const long long next = static_cast<long long>(Value()) + delta;
     SetValue(static_cast<int>(std::clamp<long long>(next, minValue_, maxValue_)));
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) {
+    // A notch is 15 degrees, reported as 120 eighths of a degree (QWheelEvent::angleDelta).
+    constexpr int kNotch = 120;
+    wheelTurned_ += event->angleDelta().y();
+    const int steps = wheelTurned_ / kNotch;
+    wheelTurned_ -= steps * kNotch;
+    if (steps != 0) {
+        Guarded([this, steps] { Step(steps); });
+    }
+    event->accept();
 }
 
 bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {

@@ -31,9 +31,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // One step per notch of the wheel, as the arrows step (WheelNeedsFocus keeps an unfocused edit out).
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Step(int delta);
+
+    // Eighths of a degree turned and not yet stepped (high-resolution wheels send fractions of a notch).
+    int wheelTurned_ = 0;
 
     int minValue_;
     int maxValue_;

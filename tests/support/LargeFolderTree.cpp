@@ -1,0 +1,44 @@
+#include "support/LargeFolderTree.h"
+
+#include <QDir>
+#include <filesystem>
+#include <system_error>
+
+#include "support/Pictures.h"
+
+namespace drivane::test {
+
+namespace {
+
+QString FastTemporaryPlace() {
+    const QString memory = QStringLiteral("/dev/shm");
+    const QFileInfo info(memory);
+    const QString base = info.isDir() && info.isWritable() ? memory : QDir::tempPath();
+    return base + QStringLiteral("/drivane-tree-XXXXXX");
+}
+
+}  // namespace
+
+LargeFolderTree::LargeFolderTree(int branches, int leavesPerBranch) : place_(FastTemporaryPlace()) {
+    if (!place_.isValid()) {
+        return;
+    }
+    root_ = place_.path().toStdString();
+    std::error_code error;
+    for (int branch = 0; branch < branches && !error; ++branch) {
+        const std::filesystem::path folder = std::filesystem::path(root_) / ("b" + std::to_string(branch));
+        std::filesystem::create_directory(folder, error);
+        for (int leaf = 0; leaf < leavesPerBranch && !error; ++leaf) {
+            std::filesystem::create_directory(folder / ("l" + std::to_string(leaf)), error);
+        }
+    }
+    made_ = !error && WritePicture(Picture(), 16, 12, Qt::red);
+}
+
+LargeFolderTree::~LargeFolderTree() {
+    // One sweep of the file system's own, much faster than QDir's walk over so many folders.
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+}  // namespace drivane::test
