@@ -6,8 +6,6 @@
 // or tiled pixels are the picture's, stretched monitors are wholly written with colours inside the picture's
 // range.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,10 +199,7 @@ void CheckStretched(const drivane::MemoryCanvasSurface& surface, const drivane::
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // As for the converter's target: a claimed large picture is written at full size, up to a limit.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 << 20, 64 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    drivane::fuzz::LimitWrittenFileSize();
     return 0;
 }
 

@@ -1,8 +1,6 @@
 // The picture converter on BMP, JPEG and GIF input, chosen by the file's signature. Oracles: a conversion
 // that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no file and
 // its message names the picture.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
@@ -49,11 +47,7 @@ void CheckBitmap(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A small file claiming a large picture is written at its full size; beyond this the write fails like a
-    // full disk (EFBIG, with SIGXFSZ ignored), which is one more error path worth running.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 << 20, 64 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    drivane::fuzz::LimitWrittenFileSize();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +24,12 @@ std::string ScratchFolder() {
         return pattern;
     }();
     return folder;
+}
+
+void LimitWrittenFileSize() {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 << 20, 64 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace drivane::fuzz

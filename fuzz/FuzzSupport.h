@@ -18,4 +18,8 @@ inline void Check(bool condition, const char* what) {
 // targets write a file on every input), removed at exit.
 std::string ScratchFolder();
 
+// A small file claiming a large picture is written at its full size; past 64 MB the write fails like a full
+// disk (EFBIG, with SIGXFSZ ignored), which is one more error path worth running.
+void LimitWrittenFileSize();
+
 }  // namespace drivane::fuzz

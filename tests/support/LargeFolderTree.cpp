@@ -26,10 +26,12 @@ LargeFolderTree::LargeFolderTree(int branches, int leavesPerBranch) : place_(Fas
     root_ = place_.path().toStdString();
     std::error_code error;
     for (int branch = 0; branch < branches && !error; ++branch) {
-        const std::filesystem::path folder = std::filesystem::path(root_) / ("b" + std::to_string(branch));
+        // Appended, not "b" + ...: GCC 12 warns falsely (-Wstringop-overflow) about the inlined insert.
+        const std::filesystem::path folder =
+            std::filesystem::path(root_) / std::string("b").append(std::to_string(branch));
         std::filesystem::create_directory(folder, error);
         for (int leaf = 0; leaf < leavesPerBranch && !error; ++leaf) {
-            std::filesystem::create_directory(folder / ("l" + std::to_string(leaf)), error);
+            std::filesystem::create_directory(folder / std::string("l").append(std::to_string(leaf)), error);
         }
     }
     made_ = !error && WritePicture(Picture(), 16, 12, Qt::red);

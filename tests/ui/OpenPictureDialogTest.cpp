@@ -12,6 +12,7 @@
 #include "ui/TOpenPictureDialog.h"
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TDriveComboBox.h"
+#include "ui/controls/TPathLabel.h"
 
 namespace drivane::test {
 namespace {
