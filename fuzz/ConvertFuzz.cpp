@@ -2,6 +2,8 @@
 // that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no file and
 // its message names the picture.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>

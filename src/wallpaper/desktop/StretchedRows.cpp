@@ -55,8 +55,7 @@ StretchedRows::Axis StretchedRows::MakeAxis(int source, int target) {
 }
 
 StretchedRows::StretchedRows(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
-    : sourceWidth_(sourceWidth),
-      sourceHeight_(sourceHeight),
+    : sourceHeight_(sourceHeight),
       targetWidth_(targetWidth),
       targetHeight_(targetHeight),
       across_(MakeAxis(sourceWidth, targetWidth)),

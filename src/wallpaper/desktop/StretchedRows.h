@@ -60,7 +60,6 @@ private:
     bool AddToHeld(int y, const Emit& emit);
     std::vector<uint32_t> TakeSpareRow();
 
-    int sourceWidth_;
     int sourceHeight_;
     int targetWidth_;
     int targetHeight_;
