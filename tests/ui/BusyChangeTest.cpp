@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
+#include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "support/LargeFolderTree.h"
 #include "ui/FormFixture.h"
@@ -38,8 +40,15 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
 
     DuringTheScan seen;
-    // Fires while the scan lets the event loop breathe.
-    QTimer::singleShot(800, &f, [&] {
+    // Looks while the scan lets the event loop breathe, once the busy cursor has had its time: on Windows
+    // the timers that are due together may fire in any order, so it looks again shortly while it is not
+    // shown yet, a few seconds at most.
+    int looks = 0;
+    std::function<void()> probe = [&] {
+        if (f.cursor().shape() != Qt::WaitCursor && ++looks < 40) {
+            QTimer::singleShot(100, &f, probe);
+            return;
+        }
         seen.probed = true;
         seen.cursor = f.cursor().shape();
         seen.changeOffered = f.ChangeWallpaper1->isEnabled();
@@ -50,7 +59,8 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
         QTest::mouseClick(f.Button1, Qt::LeftButton);  // "Close"
         QTest::keyClick(&f, Qt::Key_Return);
         seen.closedByClick = f.IsClosed();
-    });
+    };
+    QTimer::singleShot(800, &f, probe);
     f.Button2->click();
 
     ASSERT_TRUE(seen.probed) << "the scan was over within 0.8 s; make the tree larger";
@@ -63,7 +73,8 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
     EXPECT_EQ(f.changes, 1) << "a second change was started";
 
     // The change went to its end; the window is itself again.
-    EXPECT_EQ(IniFile(SettingsPath()).ReadString("DRIVANE", "ACTUALFILE", ""), tree + "/picture.bmp");
+    EXPECT_EQ(IniFile(SettingsPath()).ReadString("DRIVANE", "ACTUALFILE", ""),
+              tree + paths::kSeparator + "picture.bmp");
     EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor) << "the busy cursor stayed";
     EXPECT_TRUE(f.ChangeWallpaper1->isEnabled());
     EXPECT_TRUE(f.ChooseImage1->isEnabled());
