@@ -107,11 +107,11 @@ public:
         if (base == 0) {
             return std::nullopt;
         }
-        XResClientIdSpec spec{base, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec asked{base, XRES_CLIENT_ID_PID_MASK};
         long found = 0;
         XResClientIdValue* ids = nullptr;
         std::optional<pid_t> pid;
-        if (XResQueryClientIds(display_, 1, &spec, &found, &ids) == Success) {
+        if (XResQueryClientIds(display_, 1, &asked, &found, &ids) == Success) {
             for (long i = 0; i < found; ++i) {
                 if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) {
                     const pid_t reported = XResGetClientPid(&ids[i]);
