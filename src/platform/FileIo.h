@@ -34,6 +34,20 @@ struct FileStatus {
 std::optional<FileStatus> StatusOfPath(const std::string& path, bool* missing = nullptr);
 std::optional<FileStatus> StatusOf(int fd);
 
+// What the folder entry alone tells of the file `path` names, without opening it. On Linux that is the whole
+// status; on Windows only whether it is a folder, its size and its write time, with `identityKnown` false:
+// the identity takes a handle, which costs a round trip to the server under Wine.
+struct EntryStatus {
+    FileStatus status;
+    bool identityKnown = false;
+};
+std::optional<EntryStatus> StatusOfEntry(const std::string& path, bool* missing = nullptr);
+
+// The time now in the unit of FileStatus::modified, and the span within which two writes may get the same
+// write time on the file systems Drivane meets (FAT keeps two seconds).
+int64_t WriteTimeNow();
+int64_t WriteTimeGrain();
+
 // Opens for reading without blocking on a named pipe; on Windows shared with writers and deleters (but an
 // open file still cannot be replaced there, so readers hold it only while they read). A folder opens too
 // (StatusOf tells). -1 on failure.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/FileIo.h"
 
@@ -49,6 +50,24 @@ std::optional<FileStatus> StatusOf(int fd) {
         return std::nullopt;
     }
     return FromStat(status);
+}
+
+std::optional<EntryStatus> StatusOfEntry(const std::string& path, bool* missing) {
+    std::optional<FileStatus> status = StatusOfPath(path, missing);
+    if (!status) {
+        return std::nullopt;
+    }
+    return EntryStatus{*status, true};
+}
+
+int64_t WriteTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+int64_t WriteTimeGrain() {
+    return int64_t{2'000'000'000};
 }
 
 int OpenForReading(const std::string& path) {

@@ -92,6 +92,39 @@ std::optional<FileStatus> StatusOf(int fd) {
     return StatusOfHandle(handle);
 }
 
+std::optional<EntryStatus> StatusOfEntry(const std::string& path, bool* missing) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide::SystemPath(path).c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD error = GetLastError();
+        if (missing != nullptr) {
+            *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        }
+        errno = wide::ErrnoFromWin32(error);
+        return std::nullopt;
+    }
+    if (missing != nullptr) {
+        *missing = false;
+    }
+    // A pipe or device on Wine's drive Z: reads as a file here; only opening it tells.
+    EntryStatus entry;
+    entry.status.type =
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileType::Directory : FileType::Regular;
+    entry.status.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    entry.status.modified = Ticks(data.ftLastWriteTime);
+    entry.status.changed = entry.status.modified;
+    return entry;
+}
+
+int64_t WriteTimeNow() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return Ticks(now);
+}
+
+int64_t WriteTimeGrain() {
+    return int64_t{20'000'000};  // FILETIME counts 100 ns
+}
+
 int OpenForReading(const std::string& path) {
     // Full sharing, as other programs expect of a reader. Even so, Windows refuses to move a file over one
     // that is open: a replacement waits for the reader to finish (AtomicFileWin32.cpp).

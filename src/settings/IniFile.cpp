@@ -35,6 +35,8 @@ bool SameFile(const fileio::FileStatus& a, const fileio::FileStatus& b) {
 
 struct IniFile::Snapshot {
     fileio::FileStatus status;
+    // When the file was last seen to be the one `status` describes, identity included.
+    int64_t verified = 0;
     IniDocument document;
     IniEncoding encoding;  // how the file holds the document's text, and how a write stores it again
 };
@@ -43,7 +45,38 @@ IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 IniFile::~IniFile() = default;
 
+bool IniFile::SnapshotStillCurrent(bool* missing) {
+    const std::optional<fileio::EntryStatus> entry = fileio::StatusOfEntry(fileName_, missing);
+    if (!entry || entry->status.type != fileio::FileType::Regular) {
+        return false;
+    }
+    if (entry->identityKnown) {
+        return SameFile(snapshot_->status, entry->status);
+    }
+    const fileio::FileStatus& known = snapshot_->status;
+    if (entry->status.size != known.size || entry->status.modified != known.modified) {
+        return false;
+    }
+    // Same size and write time. A replacement made after the file was last verified gets a later write time,
+    // unless that verification came within the write time's grain of the recorded write: only then can a
+    // replacement hide behind the same entry, and only then is the identity worth its cost.
+    if (known.modified + fileio::WriteTimeGrain() < snapshot_->verified) {
+        return true;
+    }
+    const int64_t checkedAt = fileio::WriteTimeNow();
+    const std::optional<fileio::FileStatus> now = fileio::StatusOfPath(fileName_);
+    if (!now || !SameFile(known, *now)) {
+        return false;
+    }
+    snapshot_->verified = checkedAt;
+    return true;
+}
+
 const IniDocument* IniFile::Current(bool* missing) {
+    if (snapshot_ && SnapshotStillCurrent(missing)) {
+        return &snapshot_->document;
+    }
+    const int64_t checkedAt = fileio::WriteTimeNow();
     const std::optional<fileio::FileStatus> now = fileio::StatusOfPath(fileName_, missing);
     if (!now) {
         snapshot_.reset();
@@ -53,9 +86,6 @@ const IniDocument* IniFile::Current(bool* missing) {
         snapshot_.reset();  // a folder, a pipe or a device: nothing to read, and nothing to replace
         return nullptr;
     }
-    if (snapshot_ && SameFile(snapshot_->status, *now)) {
-        return &snapshot_->document;
-    }
     // The file is stat'ed before it is read: should it change in between, the recorded status is the older
     // one, and the next call reads the file again rather than trusting a stale copy.
     snapshot_.reset();
@@ -64,8 +94,8 @@ const IniDocument* IniFile::Current(bool* missing) {
         return nullptr;
     }
     DecodedIni decoded = DecodeIni(std::move(bytes));
-    snapshot_ =
-        std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(decoded.text)), decoded.encoding});
+    snapshot_ = std::make_unique<Snapshot>(
+        Snapshot{*now, checkedAt, IniDocument(std::move(decoded.text)), decoded.encoding});
     return &snapshot_->document;
 }
 
@@ -76,9 +106,11 @@ bool IniFile::Store(std::string text, IniEncoding encoding) {
     }
     // The status is taken after the rename; should another writer replace the file in that moment, the size
     // check makes the next call read the file in all but the case of a file of the very same size.
+    const int64_t checkedAt = fileio::WriteTimeNow();
     const std::optional<fileio::FileStatus> now = fileio::StatusOfPath(fileName_);
     if (now && now->size == bytes.size()) {
-        snapshot_ = std::make_unique<Snapshot>(Snapshot{*now, IniDocument(std::move(text)), encoding});
+        snapshot_ =
+            std::make_unique<Snapshot>(Snapshot{*now, checkedAt, IniDocument(std::move(text)), encoding});
     } else {
         snapshot_.reset();
     }

@@ -18,7 +18,9 @@ enum class IniEncoding;
 //
 // Within one access object, a parsed copy of the file is reused only while the file's identity and
 // timestamps (device, inode, size, modification and change time) are unchanged; since every write replaces
-// the file, a write through any other access object is seen by the next call.
+// the file, a write through any other access object is seen by the next call. Where the identity costs more
+// than the folder entry (Windows), it is asked only while a replacement could still hide behind an unchanged
+// size and write time.
 class IniFile {
 public:
     explicit IniFile(std::string fileName);
@@ -51,6 +53,8 @@ private:
     // The file as it is now, parsed; nullptr when it cannot be read. `missing` (when given) tells a file
     // that does not exist, which a write may create, from one that exists but cannot be read.
     const IniDocument* Current(bool* missing = nullptr);
+    // True when the parsed copy still shows the file (there is one).
+    bool SnapshotStillCurrent(bool* missing);
     // Replaces the file with `text` stored in `encoding`, and takes the text as the parsed copy, so the next
     // call need not read the file again. False when the file could not be replaced.
     bool Store(std::string text, IniEncoding encoding);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -547,6 +548,21 @@ TEST_F(IniFileTest, ParsedCopyFollowsTheFile) {
 
     std::filesystem::remove(path);
     EXPECT_EQ(reader.ReadString("DRIVANE", "STRETCH", "<default>"), "<default>");
+}
+
+TEST_F(IniFileTest, ParsedCopyOfALongUnchangedFileFollowsReplacementsOfTheSameSize) {
+    // A copy taken well after the file's last write is trusted on its size and write time alone on Windows.
+    WriteBytes(path, "[DRIVANE]\nSTRETCH=1\n");
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    IniFile reader(path);
+    ASSERT_EQ(reader.ReadString("DRIVANE", "STRETCH", ""), "1");
+    ASSERT_EQ(reader.ReadString("DRIVANE", "STRETCH", ""), "1");
+
+    IniFile(path).WriteString("DRIVANE", "STRETCH", "0");
+    EXPECT_EQ(reader.ReadString("DRIVANE", "STRETCH", ""), "0");
+    IniFile(path).WriteString("DRIVANE", "STRETCH", "2");
+    EXPECT_EQ(reader.ReadString("DRIVANE", "STRETCH", ""), "2");
 }
 
 }  // namespace
