@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test bench test-desktops fuzz windows test-windows mingw-configure
+.PHONY: run test check bench test-desktops fuzz windows test-windows mingw-configure
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -8,19 +8,21 @@ run:
 	cmake --build --preset release --target drivane drivane-shot drivane-samples
 	scripts/run.sh
 
-# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every test (the real desktops one at a
-# time: each starts a whole desktop); then a few seconds of each fuzz target; then the Windows build's tests
-# under Wine.
+# One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every Linux test, then the real
+# desktops two at a time (each case starts a whole desktop of its own); beside it, the Windows build's tests
+# under Wine and a few seconds of each fuzz target (scripts/test.sh runs the three side by side).
 test:
 	@scripts/ensure-deps.sh test
-	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan -j 2 -LE desktops
-	@scripts/skipped-summary.sh build/asan
-	ctest --preset asan -L desktops
-	@scripts/skipped-summary.sh build/asan
-	scripts/fuzz.sh 5
-	$(MAKE) test-windows
+	@scripts/ensure-deps.sh windows
+	scripts/test.sh
+
+# The fast loop while working: an unsanitised debug build (dev preset) and the ordinary Linux cases, without
+# the real sessions and desktops (labels session and desktops) that make test adds.
+check:
+	@scripts/ensure-deps.sh test
+	cmake --preset dev
+	cmake --build --preset dev
+	ctest --preset dev -j 4 -LE 'desktops|session'
 
 # The Windows build (MinGW-w64, static Qt from scripts/windows-deps.sh's cache) and its tests under Wine.
 test-windows: mingw-configure

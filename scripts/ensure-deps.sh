@@ -21,6 +21,7 @@ packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev
+  ccache  # repeated builds of make test and make check take unchanged sources from its cache
   openbox trayer xdotool
   xwallpaper  # another program setting the X root's background at the same moment as Drivane
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common

@@ -46,7 +46,7 @@ void TApplication::SetTitle(const QString& title) {
         return;
     }
     title_ = title;
-    emit TitleChanged(title_);
+    Q_EMIT TitleChanged(title_);
 }
 
 void TApplication::ShowException(const std::exception& error) {
@@ -62,7 +62,7 @@ void TApplication::SetMainWindow(QWidget* window) {
 }
 
 void TApplication::Close() {
-    emit Closing();
+    Q_EMIT Closing();
 }
 
 void TApplication::SetPresenter(MessagePresenter* presenter) {

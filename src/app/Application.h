@@ -40,7 +40,7 @@ public:
     // The program is ending: open message boxes close.
     void Close();
 
-signals:
+Q_SIGNALS:
     void TitleChanged(const QString& title);
     void Closing();
 

@@ -63,7 +63,7 @@ bool WindowStateOrigin::eventFilter(QObject* watched, QEvent* event) {
             ownMinimise_ = false;
             hiddenSinceOwnMinimise_ = false;
             awaiting_ = false;
-            emit Restored();
+            Q_EMIT Restored();
         }
     }
     return QObject::eventFilter(watched, event);

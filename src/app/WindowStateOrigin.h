@@ -47,7 +47,7 @@ public:
     // xdg-shell lets a client ask to be minimised but never tells it that it is).
     static bool ReportsMinimised();
 
-signals:
+Q_SIGNALS:
     // The window came back on the screen after the program's own minimise had taken it away.
     void Restored();
 

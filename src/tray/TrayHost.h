@@ -25,7 +25,7 @@ public:
     // window hidden into a missing tray could never be brought back.
     virtual bool Available() const = 0;
 
-signals:
+Q_SIGNALS:
     void Activated(QSystemTrayIcon::ActivationReason reason);
 };
 

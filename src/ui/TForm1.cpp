@@ -165,7 +165,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (event->isAccepted() && !closed_) {
         closed_ = true;
         Application().Close();
-        emit Closed();
+        Q_EMIT Closed();
     }
 }
 

@@ -156,7 +156,7 @@ public:
     // True while the directory list (not the browser) is shown.
     bool DirectoryListShown = false;
 
-signals:
+Q_SIGNALS:
     // The window was closed: the program ends.
     void Closed();
 

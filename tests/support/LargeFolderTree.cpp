@@ -11,9 +11,15 @@ namespace drivane::test {
 namespace {
 
 QString FastTemporaryPlace() {
-    const QString memory = QStringLiteral("/dev/shm");
-    const QFileInfo info(memory);
-    const QString base = info.isDir() && info.isWritable() ? memory : QDir::tempPath();
+    // Wine shows the Linux root as drive Z:, so the Windows tests find the memory file system there too.
+    QString base = QDir::tempPath();
+    for (const QString& memory : {QStringLiteral("/dev/shm"), QStringLiteral("Z:/dev/shm")}) {
+        const QFileInfo info(memory);
+        if (info.isAbsolute() && info.isDir() && info.isWritable()) {
+            base = memory;
+            break;
+        }
+    }
     return base + QStringLiteral("/drivane-tree-XXXXXX");
 }
 

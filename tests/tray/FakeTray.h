@@ -83,7 +83,7 @@ protected:
     TNotifyIcon* Make() { return Make(&owner); }
 
     // The tray reports a click on the icon.
-    void Click(QSystemTrayIcon::ActivationReason reason) { emit host_->Activated(reason); }
+    void Click(QSystemTrayIcon::ActivationReason reason) { Q_EMIT host_->Activated(reason); }
 
     TrayRecord record;
     QWidget owner;

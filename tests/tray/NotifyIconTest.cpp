@@ -323,7 +323,7 @@ TEST_F(TrayTest, AnotherTrayTakesOverTheIconAndTheClicks) {
 
     int ups = 0;
     icon->OnMouseUp = [&](QObject*, TMouseButton, TShiftState, int, int) { ++ups; };
-    emit otherHost->Activated(QSystemTrayIcon::MiddleClick);
+    Q_EMIT otherHost->Activated(QSystemTrayIcon::MiddleClick);
     EXPECT_EQ(ups, 1);
     delete icon;
     EXPECT_EQ(other.calls.back(), "hide");

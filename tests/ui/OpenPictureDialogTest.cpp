@@ -152,7 +152,7 @@ TEST_F(OpenPictureDialogTest, TheDialogPreviewsAHighlightedJpeg) {
         }
         poll->deleteLater();
         // What the dialog says when the user highlights the file (in Qt's form of the path).
-        emit dialog->currentChanged(QDir::fromNativeSeparators(QString::fromStdString(picture)));
+        Q_EMIT dialog->currentChanged(QDir::fromNativeSeparators(QString::fromStdString(picture)));
         if (auto* preview = dialog->findChild<QLabel*>(QStringLiteral("preview"))) {
             previewed = preview->pixmap().toImage();
         }

@@ -111,14 +111,14 @@ TEST_F(OptionsTest, SimpleOptionsWriteTheirKeys) {
 TEST_F(OptionsTest, ChoosingAnIntervalStoresItAndChecksOnlyWithTimedChangeOn) {
     form->LastChangeTime = DateTimeFromQDateTime(clock.now.addSecs(-10 * 60));
     form->ChangeTime->setCurrentIndex(1);  // "5 Minutes" chosen from the list
-    emit form->ChangeTime->activated(1);
+    Q_EMIT form->ChangeTime->activated(1);
     EXPECT_EQ(Key("CHANGETIME"), "1");
     EXPECT_EQ(form->changes, 0);
 
     Click(form->TimedChange);  // the last change is older than the interval: change at once
     EXPECT_EQ(form->changes, 1);
     form->ChangeTime->setCurrentIndex(2);
-    emit form->ChangeTime->activated(2);  // 10 minutes have not passed since that change
+    Q_EMIT form->ChangeTime->activated(2);  // 10 minutes have not passed since that change
     EXPECT_EQ(form->changes, 1);
     clock.now = clock.now.addSecs(10 * 60);
     form->ChangeTimer->Tick();

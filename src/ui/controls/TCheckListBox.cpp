@@ -11,7 +11,7 @@ namespace drivane {
 namespace {
 // The path's own bytes, kept beside the shown text so that comparisons and the settings file never go
 // through a text conversion.
-constexpr int kPathRole = Qt::UserRole;
+constexpr int kEntryPathRole = Qt::UserRole;
 
 // Entries as wide as the list and no wider, so that the view elides a long path instead of offering a
 // sideways scroll in which the file name hides beyond the edge.
@@ -55,7 +55,7 @@ QString TCheckListBox::Item(int index) const {
 
 std::string TCheckListBox::Path(int index) const {
     const QListWidgetItem* entry = item(index);
-    return entry != nullptr ? entry->data(kPathRole).toByteArray().toStdString() : std::string();
+    return entry != nullptr ? entry->data(kEntryPathRole).toByteArray().toStdString() : std::string();
 }
 
 int TCheckListBox::Add(const std::string& path) {
@@ -70,7 +70,7 @@ int TCheckListBox::Add(const std::string& path) {
         }
     }
     auto* entry = new QListWidgetItem(QString::fromUtf8(path));
-    entry->setData(kPathRole, QByteArray::fromStdString(path));
+    entry->setData(kEntryPathRole, QByteArray::fromStdString(path));
     entry->setToolTip(entry->text());
     entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     settingFromCode_ = true;

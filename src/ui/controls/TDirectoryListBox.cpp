@@ -9,7 +9,7 @@ namespace drivane {
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
+constexpr int kFolderPathRole = Qt::UserRole;
 
 // A root keeps its separator, every other directory has none; the system's own separator ("C:\Pics" on
 // Windows, where Qt writes "/").
@@ -22,7 +22,7 @@ QString Normalised(const QString& directory) {
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { SetDirectory(item->data(kPathRole).toString()); });
+            [this](QListWidgetItem* item) { SetDirectory(item->data(kFolderPathRole).toString()); });
     SetDirectory(QDir::currentPath());
 }
 
@@ -33,7 +33,7 @@ void TDirectoryListBox::SetDirectory(const QString& directory) {
     }
     directory_ = next;
     Fill();
-    emit DirectoryChanged(directory_);
+    Q_EMIT DirectoryChanged(directory_);
 }
 
 void TDirectoryListBox::Fill() {
@@ -52,7 +52,7 @@ void TDirectoryListBox::Fill() {
     for (const QString& ancestor : chain) {
         const QString name = depth == 0 ? ancestor : QDir(ancestor).dirName();
         auto* item = new QListWidgetItem(open, QString(depth * 2, QChar(' ')) + name, this);
-        item->setData(kPathRole, ancestor);
+        item->setData(kFolderPathRole, ancestor);
         ++depth;
     }
     QListWidgetItem* opened = item(count() - 1);
@@ -61,7 +61,7 @@ void TDirectoryListBox::Fill() {
         QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& child : children) {
         auto* item = new QListWidgetItem(closed, QString(depth * 2, QChar(' ')) + child, this);
-        item->setData(kPathRole,
+        item->setData(kFolderPathRole,
                       QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
     }
     // The opened folder at the top of the view, so that its subfolders, which the user came for, are in

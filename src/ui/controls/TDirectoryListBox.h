@@ -15,7 +15,7 @@ public:
     const QString& Directory() const { return directory_; }
     void SetDirectory(const QString& directory);
 
-signals:
+Q_SIGNALS:
     void DirectoryChanged(const QString& directory);
 
 private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/LittleEndian.h"
+#include "wallpaper/convert/BmpFormat.h"
 #include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/convert/BmpWriter.h"
 #include "wallpaper/convert/Decoders.h"
@@ -17,12 +18,12 @@ namespace drivane::convert {
 
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiRle8 = 1;
-constexpr uint32_t kBiRle4 = 2;
-constexpr uint32_t kBiBitfields = 3;
-constexpr uint32_t kBiAlphaBitfields = 6;  // Windows CE: BI_BITFIELDS with a fourth (alpha) mask
+using bmp::kBiAlphaBitfields;
+using bmp::kBiBitfields;
+using bmp::kBiRgb;
+using bmp::kBiRle4;
+using bmp::kBiRle8;
+using bmp::kFileHeaderSize;
 
 [[noreturn]] void ThrowUnsupportedKind() {
     ThrowUnsupported("BMP pictures of this kind");

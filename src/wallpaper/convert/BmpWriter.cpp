@@ -8,6 +8,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileWrites.h"
 #include "platform/LittleEndian.h"
+#include "wallpaper/convert/BmpFormat.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/PictureFault.h"
 #include "wallpaper/convert/RowSink.h"
@@ -16,10 +17,11 @@ namespace drivane::convert {
 
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kBiRgb = 0;
-constexpr uint32_t kBiBitfields = 3;
+using bmp::kBiBitfields;
+using bmp::kBiRgb;
+using bmp::kFileHeaderSize;
+using bmp::kInfoHeaderSize;
+
 constexpr uint64_t kMaxFileSize = 0xFFFFFFFFu;  // bfSize is a DWORD
 // Rows are gathered until about this many bytes go out in one pwrite.
 constexpr uint64_t kBatchBytes = 512 * 1024;

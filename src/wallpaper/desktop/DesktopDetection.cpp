@@ -4,16 +4,12 @@
 #include "platform/AsciiCase.h"
 #include "wallpaper/desktop/DesktopBackend.h"
 #include "wallpaper/desktop/DesktopWindows.h"
+#include "wallpaper/desktop/EnvironmentVariable.h"
 #include "wallpaper/desktop/SessionBus.h"
 
 namespace drivane {
 
 namespace {
-
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 std::vector<std::string> OwnedDesktopBusNames() {
     std::vector<std::string> owned;
@@ -86,12 +82,12 @@ std::string SignalText(Detection detection, const SessionEnvironment& environmen
 }  // namespace
 
 SessionEnvironment SessionEnvironment::FromProcess() {
-    SessionEnvironment environment{Variable("WAYLAND_DISPLAY"),
-                                   Variable("DISPLAY"),
-                                   Variable("XDG_CURRENT_DESKTOP"),
-                                   Variable("DRIVANE_DESKTOP"),
-                                   Variable("SWAYSOCK"),
-                                   Variable("HYPRLAND_INSTANCE_SIGNATURE"),
+    SessionEnvironment environment{EnvironmentVariable("WAYLAND_DISPLAY"),
+                                   EnvironmentVariable("DISPLAY"),
+                                   EnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                   EnvironmentVariable("DRIVANE_DESKTOP"),
+                                   EnvironmentVariable("SWAYSOCK"),
+                                   EnvironmentVariable("HYPRLAND_INSTANCE_SIGNATURE"),
                                    {},
                                    {}};
     environment.ownedBusNames = OwnedDesktopBusNames();

@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
+#include "wallpaper/desktop/GLibText.h"
 #include "wallpaper/desktop/GSettingsDesktop.h"
 #include "wallpaper/desktop/SessionBus.h"
 
@@ -20,12 +21,8 @@ struct GFree {
 void UnrefObject(GObject* object) {
     g_object_unref(object);
 }
-void FreeChars(gchar* text) {
-    g_free(text);
-}
 using SchemaPtr = std::unique_ptr<GSettingsSchema, GFree<GSettingsSchema, g_settings_schema_unref>>;
 using KeyPtr = std::unique_ptr<GSettingsSchemaKey, GFree<GSettingsSchemaKey, g_settings_schema_key_unref>>;
-using CharsPtr = std::unique_ptr<gchar, GFree<gchar, FreeChars>>;
 using ObjectPtr = std::unique_ptr<GObject, GFree<GObject, UnrefObject>>;
 
 // The picture-options nick each desktop's background enum gives the three placements.

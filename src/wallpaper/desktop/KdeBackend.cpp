@@ -12,7 +12,7 @@ namespace drivane {
 
 namespace {
 
-constexpr const char* kService = "org.kde.plasmashell";
+constexpr const char* kPlasmaService = "org.kde.plasmashell";
 constexpr const char* kPath = "/PlasmaShell";
 constexpr const char* kInterface = "org.kde.PlasmaShell";
 constexpr int kTimeoutMs = 10000;
@@ -66,11 +66,11 @@ public:
         if (environment.DrawnBy("plasmashell")) {
             return Detection::DesktopWindow;
         }
-        return environment.OwnsBusName(kService) ? Detection::BusName : Detection::NotFound;
+        return environment.OwnsBusName(kPlasmaService) ? Detection::BusName : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
-        const std::optional<SessionBus> bus = BusWithService(request, kService, "plasmashell");
+        const std::optional<SessionBus> bus = BusWithService(request, kPlasmaService, "plasmashell");
         if (!bus) {
             return false;
         }
@@ -100,8 +100,8 @@ private:
     enum class Outcome { Set, Failed, Unsupported };
 
     static BusReply Evaluate(const SessionBus& bus, const std::string& script) {
-        return bus.Call(kService, kPath, kInterface, "evaluateScript", g_variant_new("(s)", script.c_str()),
-                        G_VARIANT_TYPE("(s)"), kTimeoutMs);
+        return bus.Call(kPlasmaService, kPath, kInterface, "evaluateScript",
+                        g_variant_new("(s)", script.c_str()), G_VARIANT_TYPE("(s)"), kTimeoutMs);
     }
 
     // Plasma 6: setWallpaper(plugin, parameters, screen) takes the settings as data, one screen at a time.
@@ -118,7 +118,7 @@ private:
                                       g_variant_new_int32(PlasmaFillMode(placement)));
             }
             const BusReply reply =
-                bus.Call(kService, kPath, kInterface, "setWallpaper",
+                bus.Call(kPlasmaService, kPath, kInterface, "setWallpaper",
                          g_variant_new("(sa{sv}u)", tiledPlugin ? "org.kde.tiled" : "org.kde.image",
                                        &parameters, static_cast<guint32>(screen)),
                          nullptr, kTimeoutMs);

@@ -6,6 +6,7 @@
 #include "wallpaper/desktop/ChildProcess.h"
 #include "wallpaper/desktop/DesktopBackend.h"
 #include "wallpaper/desktop/DesktopCommands.h"
+#include "wallpaper/desktop/EnvironmentVariable.h"
 
 namespace drivane {
 
@@ -16,21 +17,16 @@ namespace {
 // timeout ends it.
 constexpr auto kTimeout = std::chrono::seconds(5);
 
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 // GLib's user runtime folder, where pcmanfm puts its socket: XDG_RUNTIME_DIR, or, in a session without one
 // (no login manager made it), the user's cache folder.
 std::string RuntimeFolder() {
-    if (const std::string runtime = Variable("XDG_RUNTIME_DIR"); !runtime.empty()) {
+    if (const std::string runtime = EnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.empty()) {
         return runtime;
     }
-    if (const std::string cache = Variable("XDG_CACHE_HOME"); cache.starts_with('/')) {
+    if (const std::string cache = EnvironmentVariable("XDG_CACHE_HOME"); cache.starts_with('/')) {
         return cache;
     }
-    const std::string home = Variable("HOME");
+    const std::string home = EnvironmentVariable("HOME");
     return home.empty() ? std::string() : home + "/.cache";
 }
 

@@ -7,7 +7,7 @@ namespace drivane {
 
 namespace {
 
-constexpr const char* kService = "org.pcmanfm.PCManFM";
+constexpr const char* kPcmanfmQtService = "org.pcmanfm.PCManFM";
 
 // LXQt: pcmanfm-qt --desktop draws the desktop and takes a wallpaper over D-Bus (the call its own
 // --set-wallpaper option forwards to a running instance). It answers nothing about the outcome and skips
@@ -23,12 +23,12 @@ public:
         if (environment.DrawnBy("pcmanfm-qt")) {
             return Detection::DesktopWindow;
         }
-        return environment.OwnsBusName(kService) ? Detection::BusName : Detection::NotFound;
+        return environment.OwnsBusName(kPcmanfmQtService) ? Detection::BusName : Detection::NotFound;
     }
 
     bool Apply(WallpaperRequest& request) override {
         // The change's link is made only for a desktop that can take it (see WallpaperRequest::Conclude).
-        const std::optional<SessionBus> bus = BusWithService(request, kService, "pcmanfm-qt");
+        const std::optional<SessionBus> bus = BusWithService(request, kPcmanfmQtService, "pcmanfm-qt");
         if (!bus) {
             return false;
         }
@@ -37,7 +37,7 @@ public:
             return false;
         }
         const BusReply reply =
-            bus->Call(kService, "/Application", "org.pcmanfm.Application", "setWallpaper",
+            bus->Call(kPcmanfmQtService, "/Application", "org.pcmanfm.Application", "setWallpaper",
                       g_variant_new("(ss)", path.c_str(), PcmanfmMode(request.Placement())), nullptr, 5000);
         if (!reply) {
             request.Refuse("pcmanfm-qt: " + reply.error);

@@ -1,5 +1,7 @@
 #include "wallpaper/desktop/SessionBus.h"
 
+#include "wallpaper/desktop/GLibText.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -13,11 +15,6 @@ struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
 };
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
-
-struct CharsFree {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using CharsPtr = std::unique_ptr<gchar, CharsFree>;
 
 // The session bus address as D-Bus clients find it: the variable, else the per-user socket that a systemd
 // user session (and dbus-user-session) provides.

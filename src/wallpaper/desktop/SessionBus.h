@@ -1,6 +1,5 @@
 #pragma once
 
-// GIO's headers: include this before any Qt header, which defines "signals" as a keyword GIO uses as a name.
 #include <gio/gio.h>
 
 #include <memory>

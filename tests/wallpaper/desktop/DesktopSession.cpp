@@ -1,4 +1,4 @@
-// GIO's headers come before Qt's, which defines "signals" as a keyword that GIO uses as a member name.
+// The settings backend's declarations are only there when asked for before GIO's first header.
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
@@ -6,6 +6,7 @@
 #include "DesktopSession.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -59,6 +60,12 @@ const std::string& GSettingsConfigFolder() {
 
 void SaveBitmap(const QImage& picture, const std::string& path) {
     ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP")) << path;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_ino;
 }
 
 }  // namespace drivane::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QImage>
 #include <optional>
 #include <string>
@@ -29,5 +31,8 @@ private:
 
 // Saves `picture` as a BMP file at `path`.
 void SaveBitmap(const QImage& picture, const std::string& path);
+
+// The inode of the file `path` reaches, links followed; 0 (and a failed expectation) when there is none.
+ino_t InodeOf(const std::string& path);
 
 }  // namespace drivane::test

@@ -21,6 +21,7 @@
 namespace drivane {
 namespace {
 
+using test::InodeOf;
 using test::ReadBytes;
 using test::ScopedEnvironment;
 using test::TempHome;
@@ -183,12 +184,6 @@ std::vector<std::string> Names(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-ino_t InodeOf(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_ino;
 }
 
 // Sets up a stored bitmap and a session with the given variables.

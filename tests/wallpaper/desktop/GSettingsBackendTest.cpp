@@ -17,6 +17,7 @@
 namespace drivane {
 namespace {
 
+using test::InodeOf;
 using test::ScopedEnvironment;
 using test::TempHome;
 using ::testing::HasSubstr;
@@ -53,11 +54,6 @@ std::string PathOfUri(const std::string& uri) {
     std::string text = path;
     g_free(path);
     return text;
-}
-
-ino_t InodeOf(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 class GSettingsDesktops : public ::testing::Test {
