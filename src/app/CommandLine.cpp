@@ -20,11 +20,11 @@ CommandLine Finished(int exitStatus, const QString& output) {
     return result;
 }
 
-// The usage line names the program as it was called, as every command-line program's help does.
+// The usage line names the program by its file name, as every command-line program's help does (Qt
+// would name it as called, or not at all before there is an application object).
 QString HelpText(const QCommandLineParser& parser, const QString& program) {
     QString text = parser.helpText();
-    // Without an application object Qt cannot know the program's name.
-    text.replace(QStringLiteral("<executable_name>"), program);
+    text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: %1 [options]").arg(program));
     return text;
 }
 
