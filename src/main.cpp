@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (commandLine.finished) {
         return drivane::FinishCommandLine(commandLine);
     }
-    const drivane::ComApartment apartment;  // before anything of Qt's, as the shell objects ask
+    const drivane::ComApartment apartment;  // before Qt's application object, as the shell objects ask
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drivane"));
     QApplication::setApplicationVersion(QStringLiteral(DRIVANE_VERSION));
