@@ -26,6 +26,12 @@ int main(int argc, char** argv) {
     if (commandLine.finished) {
         return drivane::FinishCommandLine(commandLine);
     }
+    // Only the running copy touches the settings, the bitmap and the desktop: a later start hands over
+    // before it connects to the display.
+    drivane::SingleInstance instance(drivane::SessionInstanceAddress());
+    if (const std::optional<int> status = drivane::ClaimOrHandOver(instance, commandLine.command)) {
+        return *status;
+    }
     const drivane::ComApartment apartment;  // before Qt's application object, as the shell objects ask
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("drivane"));
@@ -36,11 +42,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     drivane::Application().SetTitle(QStringLiteral("Drivane"));
 
-    // Only the running copy touches the settings, the bitmap and the desktop: a later start hands over.
-    drivane::SingleInstance instance(drivane::SessionInstanceAddress());
-    if (const std::optional<int> status = drivane::ClaimOrHandOver(instance, commandLine.command)) {
-        return *status;
-    }
+    drivane::ListenForLaterStarts(instance);
 
     drivane::RemoveLeftoverFiles();
     drivane::CarryOverOldSettings(drivane::paths::OldSettingsFilePath(), drivane::paths::SettingsFilePath(),

@@ -12,8 +12,8 @@ namespace drivane {
 
 namespace {
 
-// Between two tries to reach a copy that holds the lock but does not listen yet (it has just won) or
-// any more (it is ending).
+// Between two tries to reach a copy that holds the lock but does not listen yet (it has just won and is
+// making its application object) or any more (it is ending).
 constexpr std::chrono::milliseconds kRetryPause{50};
 // Commands that wait for the end of start-up; a flood beyond this is dropped.
 constexpr std::size_t kMaxPending = 16;
@@ -54,7 +54,6 @@ SingleInstance::Outcome SingleInstance::Claim(Command command) {
                 lock_.unlock();
                 return Outcome::NoneRunning;
             }
-            Listen();
             return Outcome::Claimed;
         }
         if (lock_.error() != QLockFile::LockFailedError) {
@@ -94,6 +93,9 @@ bool SingleInstance::HandOver(Command command, std::chrono::milliseconds limit) 
 }
 
 void SingleInstance::Listen() {
+    if (!lock_.isLocked()) {
+        return;  // running without a lock (ServerProblem says why): another copy may own the socket
+    }
     // Whatever socket file is there was left by a copy that is gone: the lock is ours.
     QLocalServer::removeServer(address_.serverName);
     if (!server_.listen(address_.serverName)) {

@@ -41,8 +41,12 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Makes this copy the running one, or hands `command` to the copy that runs.
+    // Makes this copy the running one, or hands `command` to the copy that runs. Needs no application
+    // object: a later start hands over without connecting to the display.
     Outcome Claim(Command command);
+    // The running copy opens its socket to later starts; needs the application object (the socket is
+    // served by its event loop). ServerProblem() tells when it could not.
+    void Listen();
     // Commands that arrive are taken and answered at once, but handed on (Commanded) only from here on:
     // start-up must be done before a later start can show the window or close it.
     void Serve();
@@ -54,7 +58,6 @@ signals:
 
 private:
     bool HandOver(Command command, std::chrono::milliseconds limit);
-    void Listen();
     void Accept();
     void Read(QLocalSocket* socket);
     void Deliver(Command command);

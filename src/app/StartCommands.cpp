@@ -28,11 +28,6 @@ int FinishCommandLine(const CommandLine& commandLine) {
 std::optional<int> ClaimOrHandOver(SingleInstance& instance, Command command) {
     switch (instance.Claim(command)) {
         case SingleInstance::Outcome::Claimed:
-            if (!instance.ServerProblem().isEmpty()) {
-                // Drivane runs all the same; only later starts cannot reach it.
-                PrintProblem(QStringLiteral("later starts cannot reach this Drivane: ") +
-                             instance.ServerProblem());
-            }
             return std::nullopt;
         case SingleInstance::Outcome::HandedOver:
         case SingleInstance::Outcome::NoneRunning:
@@ -42,6 +37,14 @@ std::optional<int> ClaimOrHandOver(SingleInstance& instance, Command command) {
     }
     PrintProblem(QStringLiteral("Drivane is running but does not answer"));
     return 1;
+}
+
+void ListenForLaterStarts(SingleInstance& instance) {
+    instance.Listen();
+    if (!instance.ServerProblem().isEmpty()) {
+        // Drivane runs all the same; only later starts cannot reach it.
+        PrintProblem(QStringLiteral("later starts cannot reach this Drivane: ") + instance.ServerProblem());
+    }
 }
 
 int ChangeOnceFromCommandLine(const ApplyServices& services) {

@@ -17,6 +17,10 @@ int FinishCommandLine(const CommandLine& commandLine);
 // and gives the exit status: 0 when it took it or when a --quit found none, 1 when it did not answer.
 std::optional<int> ClaimOrHandOver(SingleInstance& instance, Command command);
 
+// The running copy opens its socket to later starts (once the application object is there); a copy that
+// cannot says so on standard error and runs all the same.
+void ListenForLaterStarts(SingleInstance& instance);
+
 // A --change while no Drivane runs: one change, errors on standard error; the exit status.
 int ChangeOnceFromCommandLine(const ApplyServices& services);
 

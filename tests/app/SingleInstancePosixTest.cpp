@@ -22,6 +22,7 @@ using SingleInstancePosixTest = test::InstanceTest;
 TEST_F(SingleInstancePosixTest, TheSocketIsTheUsersOnly) {
     SingleInstance running(Address());
     ASSERT_EQ(running.Claim(Command::Start), Outcome::Claimed);
+    running.Listen();
     struct stat info {};
     ASSERT_EQ(::stat(Address().serverName.toLocal8Bit().constData(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
@@ -52,6 +53,7 @@ TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
 
     SingleInstance next(address, 2s);
     EXPECT_EQ(next.Claim(Command::Start), Outcome::Claimed);
+    next.Listen();
     EXPECT_TRUE(next.ServerProblem().isEmpty()) << next.ServerProblem().toStdString();
     next.Serve();
     Outcome later{};

@@ -19,6 +19,7 @@ using SingleInstanceTest = test::InstanceTest;
 TEST_F(SingleInstanceTest, ASecondStartHandsItsCommandToTheFirst) {
     SingleInstance running(Address());
     ASSERT_EQ(running.Claim(Command::Start), Outcome::Claimed);
+    running.Listen();
     EXPECT_TRUE(running.ServerProblem().isEmpty()) << running.ServerProblem().toStdString();
     std::vector<Command> carriedOut;
     QObject::connect(&running, &SingleInstance::Commanded, [&](Command c) { carriedOut.push_back(c); });
@@ -36,6 +37,7 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsCommandToTheFirst) {
 TEST_F(SingleInstanceTest, CommandsDuringStartUpWaitForItsEnd) {
     SingleInstance running(Address());
     ASSERT_EQ(running.Claim(Command::Start), Outcome::Claimed);
+    running.Listen();
     std::vector<Command> carriedOut;
     QObject::connect(&running, &SingleInstance::Commanded, [&](Command c) { carriedOut.push_back(c); });
 
@@ -56,6 +58,7 @@ TEST_F(SingleInstanceTest, CommandsDuringStartUpWaitForItsEnd) {
 TEST_F(SingleInstanceTest, OnlyAKnownRequestIsTakenAndAnswered) {
     SingleInstance running(Address(), 1s);
     ASSERT_EQ(running.Claim(Command::Start), Outcome::Claimed);
+    running.Listen();
     std::vector<Command> carriedOut;
     QObject::connect(&running, &SingleInstance::Commanded, [&](Command c) { carriedOut.push_back(c); });
     running.Serve();
@@ -76,20 +79,44 @@ TEST_F(SingleInstanceTest, OnlyAKnownRequestIsTakenAndAnswered) {
     EXPECT_EQ(carriedOut, std::vector<Command>{Command::Show});
 }
 
+// The running copy has won the lock but is still making its application object: a start meanwhile keeps
+// trying until it listens.
+TEST_F(SingleInstanceTest, AStartBeforeTheWinnerListensWaitsForIt) {
+    SingleInstance running(Address());
+    ASSERT_EQ(running.Claim(Command::Start), Outcome::Claimed);
+    std::vector<Command> carriedOut;
+    QObject::connect(&running, &SingleInstance::Commanded, [&](Command c) { carriedOut.push_back(c); });
+    running.Serve();
+
+    Outcome outcome{};
+    const std::unique_ptr<QThread> later(
+        QThread::create([&] { outcome = SingleInstance(Address(), 5s).Claim(Command::Show); }));
+    later->start();
+    QThread::msleep(300);
+    EXPECT_FALSE(later->isFinished());
+    running.Listen();
+    RunBeside([&] { later->wait(); });
+    EXPECT_EQ(outcome, Outcome::HandedOver);
+    EXPECT_EQ(carriedOut, std::vector<Command>{Command::Show});
+}
+
 TEST_F(SingleInstanceTest, AQuitWithNoneRunningClaimsNothing) {
     Outcome outcome = SingleInstance(Address()).Claim(Command::Quit);
     EXPECT_EQ(outcome, Outcome::NoneRunning);
     SingleInstance next(Address());
     EXPECT_EQ(next.Claim(Command::Start), Outcome::Claimed);
+    next.Listen();
 }
 
 TEST_F(SingleInstanceTest, TheEndOfTheRunningCopyLetsTheNextRun) {
     {
         SingleInstance first(Address());
         ASSERT_EQ(first.Claim(Command::Start), Outcome::Claimed);
+        first.Listen();
     }
     SingleInstance next(Address());
     EXPECT_EQ(next.Claim(Command::Start), Outcome::Claimed);
+    next.Listen();
     EXPECT_TRUE(next.ServerProblem().isEmpty()) << next.ServerProblem().toStdString();
 }
 
