@@ -1,5 +1,5 @@
 #!/bin/bash
-# Cross-build a small static Qt 6.4.2 (Core, Gui, Widgets, Test + qwindows/qoffscreen/qminimal,
+# Cross-build a small static Qt 6.4.2 (Core, Gui, Network, Widgets, Test + qwindows/qoffscreen/qminimal,
 # windowsvista style, gif/ico/jpeg) for x86_64-w64-mingw32 (gcc 12 posix) from Debian 12's
 # qt6-base source package, on Debian 12. Needs root only for the apt-get install step.
 #
@@ -54,6 +54,8 @@ cp "$(dirname "$(readlink -f "$0")")/../cmake/mingw-w64-x86_64-posix.cmake" "$W/
 #    QWindowsDirectWriteFontDatabase::QWindowsDirectWriteFontDatabase()"). GDI font database is the 6.4 default anyway.
 #  - freetype stays ON (bundled): the offscreen platform plugin is only built with FreeType.
 #  - testlib ON: QtTest costs ~20 s of build time here.
+#  - network ON for QLocalServer/QLocalSocket (a named pipe: the running Drivane takes the commands of later
+#    starts); no TLS or proxy support, which nothing of Drivane's uses.
 CONF=(
   -DCMAKE_TOOLCHAIN_FILE="$W/mingw-posix.cmake"
   -DCMAKE_BUILD_TYPE=Release
@@ -63,7 +65,8 @@ CONF=(
   -DBUILD_SHARED_LIBS=OFF
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
   -DFEATURE_pkg_config=OFF
-  -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_network=ON -DFEATURE_localserver=ON -DFEATURE_openssl=OFF -DFEATURE_libproxy=OFF
+  -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=ON
   -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF
   -DFEATURE_direct2d=OFF -DFEATURE_direct2d1_1=OFF -DFEATURE_directwrite3=OFF
@@ -77,7 +80,7 @@ t nice -n 5 cmake -G Ninja -S "$SRC" -B "$BUILD" "${CONF[@]}" > "$W/configure.lo
 tail -3 "$W/configure.log"
 
 # 4. Build in phases (times per phase go to stderr) and install.
-for target in Core Gui Widgets QWindowsIntegrationPlugin QWindowsVistaStylePlugin Test all; do
+for target in Core Gui Network Widgets QWindowsIntegrationPlugin QWindowsVistaStylePlugin Test all; do
   t nice -n 5 ninja -C "$BUILD" -j"$JOBS" "$target" > "$W/build-$target.log"
 done
 t nice -n 5 cmake --install "$BUILD" > "$W/install.log"

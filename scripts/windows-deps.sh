@@ -20,17 +20,26 @@ log() { echo "windows-deps: $*" >&2; }
 # --- Qt -----------------------------------------------------------------------------------------------------
 qt_dir=$cache/qt6.4.2-mingw64
 qt_tarball=$toolchains/qt6.4.2-mingw64-static.tar.zst
-if [[ -f "$qt_dir/prefix/lib/cmake/Qt6/Qt6Config.cmake" ]]; then
-  :
-elif [[ -f "$qt_tarball" && -f "$qt_tarball.sha256" ]]; then
+# A Qt built before Drivane used QtNetwork (the local socket between two starts) lacks it: built again.
+qt_complete() { [[ -f "$1/prefix/lib/cmake/Qt6/Qt6Config.cmake" && -f "$1/prefix/lib/cmake/Qt6Network/Qt6NetworkConfig.cmake" ]]; }
+if ! qt_complete "$qt_dir" && [[ -f "$qt_tarball" && -f "$qt_tarball.sha256" ]]; then
   log "unpacking Qt from $qt_tarball"
   (cd "$(dirname "$qt_tarball")" && sha256sum --quiet -c "$(basename "$qt_tarball").sha256")
   rm -rf "$qt_dir.partial"
   mkdir -p "$qt_dir.partial"
   zstd -dc "$qt_tarball" | tar -C "$qt_dir.partial" -xf -
-  rm -rf "$qt_dir"
-  mv "$qt_dir.partial" "$qt_dir"
+  if qt_complete "$qt_dir.partial"; then
+    rm -rf "$qt_dir"
+    mv "$qt_dir.partial" "$qt_dir"
+  else
+    log "the tarball's Qt has no QtNetwork: building Qt instead"
+    rm -rf "$qt_dir.partial"
+  fi
+fi
+if qt_complete "$qt_dir"; then
+  :
 else
+  rm -rf "$qt_dir/prefix" "$qt_dir/build"
   log "building Qt for MinGW from Debian's source package (about 15 minutes on 2 cores)"
   # The script installs its own tools (apt) unless told they are there; ensure-deps.sh windows put them there.
   SKIP_APT_INSTALL=1 W="$qt_dir" PREFIX="$qt_dir/prefix" JOBS="$jobs" "$here/build-qt-mingw.sh"

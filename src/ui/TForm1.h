@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Command.h"
 #include "library/DirectoryScan.h"
 #include "settings/DateTime.h"
 #include "ui/FormServices.h"
@@ -77,6 +78,12 @@ public:
     void DirectoryListBox1DblClick();
     void BtnDelDirClick();
     void CheckListBox1ClickCheck();
+
+    // A command of a later start of Drivane (the window takes none while start-up runs).
+    void CarryOut(Command command);
+    // Shows the window, restored from the tray or from minimised, in front and active. Ends a running
+    // countdown, as every restore does.
+    void BringToFront();
 
     // One random change of the wallpaper from the listed directories.
     virtual void ChangeWallpaperRandomly();

@@ -1,5 +1,7 @@
 #include "session/SessionFixture.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +23,11 @@ void SessionTest::SetUp() {
     SessionOptions options;
     options.tray = WantsTray();
     const std::string home = Home();
+    // Drivane's lock and socket live here: each test's copies meet only each other.
+    const std::string runtime = home + "/runtime";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
     options.environment = {{"HOME", home},
+                           {"XDG_RUNTIME_DIR", runtime},
                            {"XDG_CONFIG_HOME", home + "/.config"},
                            {"XDG_DATA_HOME", home + "/.local/share"},
                            {"XDG_CACHE_HOME", home + "/.cache"}};
@@ -38,6 +44,17 @@ void SessionTest::StartDrivane() {
     options.outputFile = Home() + "/drivane.log";
     drivane_ = ChildProcess::Start({DRIVANE_PROGRAM}, options);
     ASSERT_TRUE(drivane_.Running()) << "Drivane did not start";
+}
+
+ChildProcess SessionTest::StartCopy(const std::vector<std::string>& arguments,
+                                    const std::string& logName) const {
+    ChildProcess::Options options;
+    options.environment = session_->Environment();
+    options.environment["QT_QPA_PLATFORM"] = "xcb";
+    options.outputFile = Home() + "/" + logName;
+    std::vector<std::string> command = {DRIVANE_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return ChildProcess::Start(command, options);
 }
 
 std::optional<XWindowFacts> SessionTest::MainWindow() const {

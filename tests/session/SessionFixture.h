@@ -26,6 +26,8 @@ protected:
     virtual bool WantsTray() const { return false; }
     // Starts Drivane in the session.
     void StartDrivane();
+    // Starts another copy of Drivane with these arguments; its output goes to <home>/<logName>.
+    ChildProcess StartCopy(const std::vector<std::string>& arguments, const std::string& logName) const;
 
     // The main window as the window manager sees it (the largest top-level window titled "Drivane...").
     std::optional<XWindowFacts> MainWindow() const;

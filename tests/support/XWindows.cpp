@@ -215,4 +215,18 @@ std::vector<XWindowFacts> EmbeddedWindows(const std::string& display, const std:
     return found;
 }
 
+std::optional<unsigned long> ScreenPixel(const std::string& display, int x, int y) {
+    const DisplayPtr x11 = Open(display);
+    if (!x11) {
+        return std::nullopt;
+    }
+    XImage* image = XGetImage(x11.get(), DefaultRootWindow(x11.get()), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;  // depth 24: 0xRRGGBB
+    XDestroyImage(image);
+    return pixel;
+}
+
 }  // namespace drivane::test

@@ -34,6 +34,10 @@ bool RequestClose(const std::string& display, unsigned long window);
 // The window that owns the selection `atom` (such as _NET_SYSTEM_TRAY_S0), 0 for none or no display.
 unsigned long SelectionOwner(const std::string& display, const std::string& atom);
 
+// The colour (0xRRGGBB) the screen shows at x, y (the desktop's background where no window covers it);
+// nothing when the display cannot be read.
+std::optional<unsigned long> ScreenPixel(const std::string& display, int x, int y);
+
 // Whether the root window has the property `atom` (a window manager sets _NET_SUPPORTING_WM_CHECK).
 bool RootHasProperty(const std::string& display, const std::string& atom);
 

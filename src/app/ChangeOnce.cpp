@@ -1,0 +1,88 @@
+#include "app/ChangeOnce.h"
+
+#include <string>
+#include <vector>
+
+#include "library/DirectoryNumbers.h"
+#include "library/DirectoryScan.h"
+#include "library/Random.h"
+#include "library/RandomPick.h"
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsKeys.h"
+
+namespace drivane {
+
+namespace {
+
+// Stands for a missing current image; holds no separator, so it equals no candidate path.
+constexpr std::string_view kNoCurrentImage = "NOFILE";
+
+struct Folder {
+    std::string path;
+    bool withSubfolders;
+};
+
+// The picture types of the settings, and the pictures found.
+class Candidates final : public ScanTarget {
+public:
+    explicit Candidates(IniFile& settings)
+        : bmp_(settings.ReadBool(keys::kDrivane, keys::kDoBmp.name, keys::kDoBmp.startDefault)),
+          jpg_(settings.ReadBool(keys::kDrivane, keys::kDoJpg.name, keys::kDoJpg.startDefault)),
+          gif_(settings.ReadBool(keys::kDrivane, keys::kDoGif.name, keys::kDoGif.startDefault)) {}
+    bool IsBmpEnabled() const override { return bmp_; }
+    bool IsJpgEnabled() const override { return jpg_; }
+    bool IsGifEnabled() const override { return gif_; }
+    void AddCandidate(const std::string& path) override { found.push_back(path); }
+
+    std::vector<std::string> found;
+
+private:
+    bool bmp_;
+    bool jpg_;
+    bool gif_;
+};
+
+// Nothing to show the change on: no window.
+class NoWindow final : public ApplyTarget {
+public:
+    void SetImageLabels(const QString&, const QString&) override {}
+    void SetTimeLabel(const QString&) override {}
+    void SetLastChangeTime(TDateTime) override {}
+};
+
+}  // namespace
+
+void ChangeOnce(const ApplyServices& services) {
+    std::vector<Folder> folders;
+    std::string current;
+    Candidates candidates = [&] {
+        IniFile settings(paths::SettingsFilePath());
+        std::vector<std::string> keyNames;
+        settings.ReadSection(keys::kDirectories, keyNames);
+        int highestDirNumber = -1;
+        FillDirectoryList(settings, keyNames, highestDirNumber, [&](const std::string& path, bool checked) {
+            folders.push_back({path, checked});
+        });
+        current = settings.ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
+        return Candidates(settings);
+    }();  // the settings file is released before the scan, as the window's change does
+
+    Randomize();
+    for (Folder& folder : folders) {
+        // The scan takes a folder without its trailing separator (the root as "").
+        if (!folder.path.empty() && folder.path.back() == paths::kSeparator) {
+            folder.path.pop_back();
+        }
+        ScanDirectory(folder.path, folder.withSubfolders, candidates);
+    }
+    const int chosen = PickCandidate(candidates.found, current, RandomInt);
+    if (chosen < 0) {
+        throw Exception("No picture found in the folders of Drivane's list");
+    }
+    NoWindow noWindow;
+    ApplyWallpaper(candidates.found[static_cast<std::size_t>(chosen)], noWindow, services);
+}
+
+}  // namespace drivane

@@ -1,0 +1,7 @@
+#include "app/ParentConsole.h"
+
+namespace drivane {
+
+void AttachToParentConsole() {}
+
+}  // namespace drivane

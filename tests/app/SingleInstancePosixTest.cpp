@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QLockFile>
+#include <cstring>
+
+#include "app/InstanceFixture.h"
+
+namespace drivane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RunBeside;
+using Outcome = SingleInstance::Outcome;
+using SingleInstancePosixTest = test::InstanceTest;
+
+TEST_F(SingleInstancePosixTest, TheSocketIsTheUsersOnly) {
+    SingleInstance running(Address());
+    ASSERT_EQ(running.Claim(Command::Start), Outcome::Claimed);
+    running.Listen();
+    struct stat info {};
+    ASSERT_EQ(::stat(Address().serverName.toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
+}
+
+// A copy killed outright leaves its lock file and its socket file behind; the next start runs all the same.
+TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
+    const InstanceAddress address = Address();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(address.lockFile);
+        const bool locked = lock.tryLock(0);
+        // A socket bound and never listened on, as one is after its process has gone.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un name{};
+        name.sun_family = AF_UNIX;
+        std::strncpy(name.sun_path, address.serverName.toLocal8Bit().constData(), sizeof(name.sun_path) - 1);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&name), sizeof(name)) == 0;
+        ::_exit(locked && bound ? 0 : 1);  // no clean-up at all, as with kill -9
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed copy could not set up";
+    ASSERT_TRUE(QFile::exists(address.lockFile));
+    ASSERT_TRUE(QFile::exists(address.serverName));
+
+    SingleInstance next(address, 2s);
+    EXPECT_EQ(next.Claim(Command::Start), Outcome::Claimed);
+    next.Listen();
+    EXPECT_TRUE(next.ServerProblem().isEmpty()) << next.ServerProblem().toStdString();
+    next.Serve();
+    Outcome later{};
+    RunBeside([&] { later = SingleInstance(address, 5s).Claim(Command::Show); });
+    EXPECT_EQ(later, Outcome::HandedOver);
+}
+
+}  // namespace
+}  // namespace drivane
