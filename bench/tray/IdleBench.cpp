@@ -1,8 +1,11 @@
 // What Drivane costs while it waits in the tray, and what the smallest Qt Widgets program costs: one of
 // the two sits idle for a while, then prints its resident size and how often it woke up.
 //
-//   bench_tray_idle tray    [seconds]   a tray icon with a 16x16 image on a hidden owner window
-//   bench_tray_idle minimal [seconds]   a plain QWidget, shown
+//   bench_tray_idle tray    [seconds [linger]]   a tray icon with a 16x16 image on a hidden owner window
+//   bench_tray_idle minimal [seconds [linger]]   a plain QWidget, shown
+//
+// `linger` keeps the program idle that many seconds more after it printed, so that a caller can look at its
+// memory from outside (smaps) at the same moment as at another program's.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool tray = argc > 1 && std::strcmp(argv[1], "tray") == 0;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int linger = argc > 3 ? std::atoi(argv[3]) : 0;
 
     QWidget window;
     std::unique_ptr<drivane::TNotifyIcon> icon;
@@ -103,7 +107,8 @@ int main(int argc, char** argv) {
             tray ? "tray" : "minimal", StatusField("/proc/self/status", "VmRSS"),
             StatusField("/proc/self/status", "VmHWM"), StatusField("/proc/self/status", "Threads"),
             timers.count, wakeups, seconds, tray ? (trayAvailable ? "yes" : "no") : "-");
-        app.quit();
+        std::fflush(stdout);
+        QTimer::singleShot(linger * 1000, &app, &QApplication::quit);
     });
     phase.start(1000);
     return app.exec();
