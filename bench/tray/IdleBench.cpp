@@ -1,8 +1,11 @@
 // What Drivane costs while it waits in the tray, and what the smallest Qt Widgets program costs: one of
 // the two sits idle for a while, then prints its resident size and how often it woke up.
 //
-//   bench_tray_idle tray    [seconds [linger]]   a tray icon with a 16x16 image on a hidden owner window
-//   bench_tray_idle minimal [seconds [linger]]   a plain QWidget, shown
+//   bench_tray_idle   tray    [seconds [linger]]   a tray icon with a 16x16 image on a hidden owner window
+//   bench_minimal_qt  minimal [seconds [linger]]   a plain QWidget, shown
+//
+// The two are one source built twice: the minimal program links Qt Widgets alone, so that none of Drivane's
+// libraries (the tray's sound library, for one) loads into the reference.
 //
 // `linger` keeps the program idle that many seconds more after it printed, so that a caller can look at its
 // memory from outside (smaps) at the same moment as at another program's.
@@ -16,8 +19,10 @@
 #include <cstring>
 #include <memory>
 
+#ifdef IDLE_BENCH_WITH_TRAY
 #include "tray/ImageList.h"
 #include "tray/NotifyIcon.h"
+#endif
 
 namespace {
 
@@ -71,8 +76,9 @@ int main(int argc, char** argv) {
     const int linger = argc > 3 ? std::atoi(argv[3]) : 0;
 
     QWidget window;
-    std::unique_ptr<drivane::TNotifyIcon> icon;
     bool trayAvailable = false;
+#ifdef IDLE_BENCH_WITH_TRAY
+    std::unique_ptr<drivane::TNotifyIcon> icon;
     if (tray) {
         auto* images = new drivane::TImageList(16, 16, &window);
         QPixmap picture(16, 16);
@@ -84,7 +90,9 @@ int main(int argc, char** argv) {
         icon->SetMinFormToTray(true);
         icon->SetActive(true);
         trayAvailable = icon->TrayAvailable();
-    } else {
+    }
+#endif
+    if (!tray) {
         window.resize(200, 100);
         window.show();
     }

@@ -12,9 +12,10 @@ build=${1:-build/bench}
 seconds=${2:-35}  # longer than the 30-second check, so that it shows once
 pairs=${3:-9}
 bench="$build/bench/tray/bench_tray_idle"
+minimal="$build/bench/tray/bench_minimal_qt"
 probe="$build/bench/tray/bench_startup_probe"
 drivane="$build/src/drivane"
-for program in "$bench" "$probe" "$drivane"; do
+for program in "$bench" "$minimal" "$probe" "$drivane"; do
   [[ -x "$program" ]] || { echo "no $program: build the release-bench preset first" >&2; exit 1; }
 done
 for tool in Xvfb trayer; do
@@ -58,7 +59,7 @@ sleep 2  # start-up: the window is shown, then hidden at its first activation
 "$bench" tray "$seconds" >"$scratch/tray" &
 tray_pid=$!
 linger=5  # the minimal window stays this long after its figures, for its smaps to be read beside Drivane's
-"$bench" minimal "$seconds" "$linger" >"$scratch/minimal" &
+"$minimal" minimal "$seconds" "$linger" >"$scratch/minimal" &
 minimal_pid=$!
 
 # Sleeps that a process's threads ended: every one is a wake-up.
@@ -132,9 +133,9 @@ awk '
   END {
     for (n in names) {
       d = rss[n, 1] - rss[n, 2]
-      if (d >= 64 || d <= -64) printf "%-40s %11d %11d %+11d\n", n, rss[n, 1], rss[n, 2], d
+      if (d >= 64 || d <= -64) printf "%-40s %11d %11d %11d\n", n, rss[n, 1], rss[n, 2], d
     }
-    printf "%-40s %11d %11d %+11d\n", "(all mappings)", total[1], total[2], total[1] - total[2]
+    printf "%-40s %11d %11d %11d\n", "(all mappings)", total[1], total[2], total[1] - total[2]
   }' "$scratch/drivane.smaps" "$scratch/minimal.smaps" | sort -k4,4nr
 
 # Start-up to the window shown, in pairs whose order alternates, each Drivane run a first start with
@@ -146,18 +147,19 @@ for pair in $(seq "$pairs"); do
   drivane_time() {
     HOME="$first/home" XDG_CONFIG_HOME="$first/config" XDG_DATA_HOME="$first/data" "$probe" "$drivane"
   }
-  minimal_time() { "$probe" "$bench" minimal 60; }
+  minimal_time() { "$probe" "$minimal" minimal 60; }
   if ((pair % 2)); then d=$(drivane_time); m=$(minimal_time); else m=$(minimal_time); d=$(drivane_time); fi
   echo "$pair $d $m" >>"$startup_runs"
   sleep 0.3
 done
-awk '
-  { pair[NR] = $1; d[NR] = $2; m[NR] = $3; r[NR] = $2 / $3 }
-  END {
-    printf "%-6s %12s %12s %7s\n", "pair", "drivane s", "minimal s", "ratio"
-    for (i = 1; i <= NR; i++) printf "%-6d %12.3f %12.3f %7.2f\n", pair[i], d[i], m[i], r[i]
-    n = asort(d); asort(m); asort(r)
-    mid = int((n + 1) / 2)
-    printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f (median of %d pairs)  aim <= 1.2  %s\n",
-           "start-up to the window shown / minimal Qt", d[mid], m[mid], r[mid], n, r[mid] <= 1.2 ? "met" : "NOT MET"
-  }' "$startup_runs"
+awk '{ printf "%s %s %s %.4f\n", $1, $2, $3, $2 / $3 }' "$startup_runs" >"$startup_runs.ratios"
+printf "%-6s %12s %12s %7s\n" "pair" "drivane s" "minimal s" "ratio"
+awk '{ printf "%-6d %12.3f %12.3f %7.2f\n", $1, $2, $3, $4 }' "$startup_runs.ratios"
+# The medians, each column on its own (awk has no sort of its own everywhere).
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+d=$(awk '{ print $2 }' "$startup_runs.ratios" | median)
+m=$(awk '{ print $3 }' "$startup_runs.ratios" | median)
+r=$(awk '{ print $4 }' "$startup_runs.ratios" | median)
+awk -v d="$d" -v m="$m" -v r="$r" -v n="$pairs" 'BEGIN {
+  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f (medians of %d pairs)  aim <= 1.2  %s\n",
+         "start-up to the window shown / minimal Qt", d, m, r, n, r <= 1.2 ? "met" : "NOT MET" }'
