@@ -56,7 +56,8 @@ bool IsShownWindowOf(Display* display, Window window, pid_t pid, Atom pidAtom) {
 }
 
 // Waits for the window; the elapsed time since `start`, or nothing when none came in time.
-std::optional<double> WaitForWindow(Display* display, pid_t pid, std::chrono::steady_clock::time_point start) {
+std::optional<double> WaitForWindow(Display* display, pid_t pid,
+                                    std::chrono::steady_clock::time_point start) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     const auto deadline = start + std::chrono::milliseconds(kTimeoutMs);
     while (true) {
@@ -67,8 +68,8 @@ std::optional<double> WaitForWindow(Display* display, pid_t pid, std::chrono::st
                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                  std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return std::nullopt;
         }
