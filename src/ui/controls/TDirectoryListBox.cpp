@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/Paths.h"
+#include "ui/controls/DeferredStyleIcon.h"
 
 namespace drivane {
 
@@ -38,8 +39,8 @@ void TDirectoryListBox::SetDirectory(const QString& directory) {
 
 void TDirectoryListBox::Fill() {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = DeferredStyleIcon(this, QStyle::SP_DirOpenIcon);
+    const QIcon closed = DeferredStyleIcon(this, QStyle::SP_DirClosedIcon);
 
     QStringList chain;
     for (QDir dir(directory_);;) {
