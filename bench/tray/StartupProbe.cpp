@@ -1,5 +1,6 @@
 // Start-up to the window shown, as a user sees it: from the exec of a program until the X server reports a
-// top-level window of that process mapped and viewable. Prints the seconds, then ends the program.
+// top-level window of that process mapped and viewable. Prints the seconds, then ends the program and prints
+// the processor time it used (user + system), which a machine busy with other work inflates less.
 //
 //   bench_startup_probe <program> [arguments...]
 //
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,12 +105,16 @@ int main(int argc, char** argv) {
     const std::optional<double> seconds = WaitForWindow(display, pid, start);
     kill(pid, SIGTERM);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double processorSeconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     XCloseDisplay(display);
     if (!seconds) {
         std::fprintf(stderr, "%s showed no window within %d ms\n", argv[1], kTimeoutMs);
         return 1;
     }
-    std::printf("%.4f\n", *seconds);
+    std::printf("%.4f %.4f\n", *seconds, processorSeconds);
     return 0;
 }

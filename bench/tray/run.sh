@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Idle cost of Drivane next to a minimal Qt Widgets window, all on one private Xvfb with trayer as the tray:
 # the real program started with timed change on (so it hides its window and waits in the tray), the tray
-# icon component alone, and the minimal window. Resident size and wake-ups over an idle span, and which
+# icon component alone, the minimal window, and a window of Qt's own controls that hides behind a tray icon
+# (no aim: it shows what text and controls cost any Qt program). Resident size and wake-ups over an idle span, and which
 # timeouts the program's event loop waits with (strace), to see which timers run while it idles; then where
 # the two resident sizes differ, mapping by mapping (smaps). Last, start-up to the window shown: exec until a
 # window of the process is mapped and viewable, a first start of Drivane (no settings) against the minimal
@@ -61,6 +62,8 @@ tray_pid=$!
 linger=5  # the minimal window stays this long after its figures, for its smaps to be read beside Drivane's
 "$minimal" minimal "$seconds" "$linger" >"$scratch/minimal" &
 minimal_pid=$!
+"$minimal" controls "$seconds" >"$scratch/controls" &
+controls_pid=$!
 
 # Sleeps that a process's threads ended: every one is a wake-up.
 switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
@@ -83,18 +86,18 @@ if [[ -n "${strace_pid:-}" ]]; then kill "$strace_pid" 2>/dev/null || true; wait
 for _ in $(seq 50); do [[ -s "$scratch/minimal" ]] && break; sleep 0.1; done
 cp /proc/"$drivane_pid"/smaps "$scratch/drivane.smaps"
 cp /proc/"$minimal_pid"/smaps "$scratch/minimal.smaps"
-wait "$tray_pid" "$minimal_pid"
+wait "$tray_pid" "$minimal_pid" "$controls_pid"
 kill "$drivane_pid" 2>/dev/null || true
 
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" "$scratch/$1"; }
 {
   echo "drivane $drivane_rss $drivane_hwm $drivane_threads $((switches_after - switches_before))"
-  for program in tray minimal; do
+  for program in tray minimal controls; do
     echo "$program $(field $program rss_kib) $(field $program hwm_kib) $(field $program threads) $(field $program wakeups)"
   done
 } | awk -v seconds="$seconds" '
   { name[NR] = $1 == "drivane" ? "drivane, hidden in the tray (timed)" : $1 == "tray" ? "tray icon component alone" \
-                                                                       : "minimal Qt Widgets window"
+              : $1 == "minimal" ? "minimal Qt Widgets window" : "Qt controls window, then tray"
     rss[NR] = $2; hwm[NR] = $3; threads[NR] = $4; wakeups[NR] = $5 }
   END {
     printf "%-36s %8s %9s %8s %11s\n", "program", "RSS MiB", "peak MiB", "threads", "wake-ups/s"
@@ -103,6 +106,8 @@ field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" "$scratch/$1"; }
     ratio = rss[1] / rss[3]
     printf "%-44s measured %8.1f MiB reference %8.1f MiB ratio %5.2f  aim <= 1.1  %s\n",
            "idle RSS, hidden in the tray / minimal Qt", rss[1] / 1024, rss[3] / 1024, ratio, ratio <= 1.1 ? "met" : "NOT MET"
+    printf "%-44s measured %8.1f MiB reference %8.1f MiB ratio %5.2f  (what text and controls cost, no aim)\n",
+           "idle RSS / Qt controls window in the tray", rss[1] / 1024, rss[4] / 1024, rss[1] / rss[4]
   }'
 if [[ -s "$strace_log" ]]; then
   # The event loop's waits: a timeout of -1 waits for input alone; any other is when the next timer is due.
@@ -139,7 +144,7 @@ awk '
   }' "$scratch/drivane.smaps" "$scratch/minimal.smaps" | sort -k4,4nr
 
 # Start-up to the window shown, in pairs whose order alternates, each Drivane run a first start with
-# settings folders of its own.
+# settings folders of its own. Each run gives the wall time and the processor time it used up to then.
 startup_runs="$scratch/startup"
 for pair in $(seq "$pairs"); do
   first=$(mktemp -d "$scratch/first.XXXXXX")
@@ -152,14 +157,15 @@ for pair in $(seq "$pairs"); do
   echo "$pair $d $m" >>"$startup_runs"
   sleep 0.3
 done
-awk '{ printf "%s %s %s %.4f\n", $1, $2, $3, $2 / $3 }' "$startup_runs" >"$startup_runs.ratios"
-printf "%-6s %12s %12s %7s\n" "pair" "drivane s" "minimal s" "ratio"
-awk '{ printf "%-6d %12.3f %12.3f %7.2f\n", $1, $2, $3, $4 }' "$startup_runs.ratios"
+# pair, drivane wall and processor seconds, minimal wall and processor seconds, the two ratios
+awk '{ printf "%s %s %s %s %s %.4f %.4f\n", $1, $2, $3, $4, $5, $2 / $4, $3 / $5 }' "$startup_runs" >"$startup_runs.ratios"
+printf "%-6s %12s %12s %7s %14s %14s %7s\n" "pair" "drivane s" "minimal s" "ratio" "drivane cpu s" "minimal cpu s" \
+  "ratio"
+awk '{ printf "%-6d %12.3f %12.3f %7.2f %14.3f %14.3f %7.2f\n", $1, $2, $4, $6, $3, $5, $7 }' "$startup_runs.ratios"
 # The medians, each column on its own (awk has no sort of its own everywhere).
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-d=$(awk '{ print $2 }' "$startup_runs.ratios" | median)
-m=$(awk '{ print $3 }' "$startup_runs.ratios" | median)
-r=$(awk '{ print $4 }' "$startup_runs.ratios" | median)
-awk -v d="$d" -v m="$m" -v r="$r" -v n="$pairs" 'BEGIN {
+median() { awk -v c="$1" '{ print $c }' "$startup_runs.ratios" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+awk -v d="$(median 2)" -v m="$(median 4)" -v r="$(median 6)" -v dc="$(median 3)" -v mc="$(median 5)" \
+  -v rc="$(median 7)" -v n="$pairs" 'BEGIN {
   printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f (medians of %d pairs)  aim <= 1.2  %s\n",
-         "start-up to the window shown / minimal Qt", d, m, r, n, r <= 1.2 ? "met" : "NOT MET" }'
+         "start-up to the window shown / minimal Qt", d, m, r, n, r <= 1.2 ? "met" : "NOT MET"
+  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f\n", "processor time to the window shown", dc, mc, rc }'
