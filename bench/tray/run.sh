@@ -6,12 +6,12 @@
 # timeouts the program's event loop waits with (strace), to see which timers run while it idles; then where
 # the two resident sizes differ, mapping by mapping (smaps). Last, start-up to the window shown: exec until a
 # window of the process is mapped and viewable, a first start of Drivane (no settings) against the minimal
-# window, in alternating pairs on the same display.
-# Usage: run.sh <build folder> [seconds] [start-up pairs]
+# window (and a window of Qt controls), in rounds of alternating order on the same display.
+# Usage: run.sh <build folder> [seconds] [start-up rounds]
 set -euo pipefail
 build=${1:-build/bench}
 seconds=${2:-35}  # longer than the 30-second check, so that it shows once
-pairs=${3:-9}
+rounds=${3:-9}
 bench="$build/bench/tray/bench_tray_idle"
 minimal="$build/bench/tray/bench_minimal_qt"
 probe="$build/bench/tray/bench_startup_probe"
@@ -143,29 +143,37 @@ awk '
     printf "%-40s %11d %11d %11d\n", "(all mappings)", total[1], total[2], total[1] - total[2]
   }' "$scratch/drivane.smaps" "$scratch/minimal.smaps" | sort -k4,4nr
 
-# Start-up to the window shown, in pairs whose order alternates, each Drivane run a first start with
-# settings folders of its own. Each run gives the wall time and the processor time it used up to then.
+# Start-up to the window shown, in rounds whose order rotates: Drivane (each run a first start with settings
+# folders of its own), the minimal window, and the window of Qt controls (no aim: what Qt's text, controls and
+# tray icon cost any program). Each run gives the wall time and the processor time it used up to then.
 startup_runs="$scratch/startup"
-for pair in $(seq "$pairs"); do
+for round in $(seq "$rounds"); do
   first=$(mktemp -d "$scratch/first.XXXXXX")
   mkdir -p "$first/home" "$first/config" "$first/data"
-  drivane_time() {
-    HOME="$first/home" XDG_CONFIG_HOME="$first/config" XDG_DATA_HOME="$first/data" "$probe" "$drivane"
-  }
-  minimal_time() { "$probe" "$minimal" minimal 60; }
-  if ((pair % 2)); then d=$(drivane_time); m=$(minimal_time); else m=$(minimal_time); d=$(drivane_time); fi
-  echo "$pair $d $m" >>"$startup_runs"
-  sleep 0.3
+  for turn in 0 1 2; do
+    case $(((round + turn) % 3)) in
+      0) d=$(HOME="$first/home" XDG_CONFIG_HOME="$first/config" XDG_DATA_HOME="$first/data" "$probe" "$drivane") ;;
+      1) m=$("$probe" "$minimal" minimal 60) ;;
+      2) c=$("$probe" "$minimal" controls 60) ;;
+    esac
+    sleep 0.2
+  done
+  echo "$round $d $m $c" >>"$startup_runs"
 done
-# pair, drivane wall and processor seconds, minimal wall and processor seconds, the two ratios
-awk '{ printf "%s %s %s %s %s %.4f %.4f\n", $1, $2, $3, $4, $5, $2 / $4, $3 / $5 }' "$startup_runs" >"$startup_runs.ratios"
-printf "%-6s %12s %12s %7s %14s %14s %7s\n" "pair" "drivane s" "minimal s" "ratio" "drivane cpu s" "minimal cpu s" \
-  "ratio"
-awk '{ printf "%-6d %12.3f %12.3f %7.2f %14.3f %14.3f %7.2f\n", $1, $2, $4, $6, $3, $5, $7 }' "$startup_runs.ratios"
+# round; drivane, minimal and controls wall and processor seconds; drivane's wall and processor ratios to both
+awk '{ printf "%s %s %s %s %s %s %s %.4f %.4f %.4f %.4f\n", $1, $2, $3, $4, $5, $6, $7, $2 / $4, $3 / $5, $2 / $6, $3 / $7 }' \
+  "$startup_runs" >"$startup_runs.ratios"
+printf "%-6s %10s %10s %10s %7s %10s %10s %10s %7s\n" "round" "drivane s" "minimal s" "controls s" "ratio" \
+  "drivane cpu" "minimal cpu" "controls cpu" "ratio"
+awk '{ printf "%-6d %10.3f %10.3f %10.3f %7.2f %10.3f %10.3f %10.3f %7.2f\n", $1, $2, $4, $6, $8, $3, $5, $7, $9 }' \
+  "$startup_runs.ratios"
 # The medians, each column on its own (awk has no sort of its own everywhere).
 median() { awk -v c="$1" '{ print $c }' "$startup_runs.ratios" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-awk -v d="$(median 2)" -v m="$(median 4)" -v r="$(median 6)" -v dc="$(median 3)" -v mc="$(median 5)" \
-  -v rc="$(median 7)" -v n="$pairs" 'BEGIN {
-  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f (medians of %d pairs)  aim <= 1.2  %s\n",
+awk -v d="$(median 2)" -v m="$(median 4)" -v c="$(median 6)" -v r="$(median 8)" -v rc="$(median 10)" \
+  -v dp="$(median 3)" -v mp="$(median 5)" -v cp="$(median 7)" -v rp="$(median 9)" -v rcp="$(median 11)" \
+  -v n="$rounds" 'BEGIN {
+  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f (medians of %d rounds)  aim <= 1.2  %s\n",
          "start-up to the window shown / minimal Qt", d, m, r, n, r <= 1.2 ? "met" : "NOT MET"
-  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f\n", "processor time to the window shown", dc, mc, rc }'
+  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f\n", "processor time to the window shown", dp, mp, rp
+  printf "%-44s measured %6.3f s reference %6.3f s ratio %5.2f  (processor %5.2f; no aim)\n",
+         "start-up / Qt controls window", d, c, rc, rcp }'
