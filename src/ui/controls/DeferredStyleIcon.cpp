@@ -21,9 +21,9 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return Resolved().pixmap(size, mode, state);
     }
-    // Asked by item views as they lay out, hidden or not, so it answers without the lookup: the style's
-    // icons come in the small sizes views ask for.
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().actualSize(size, mode, state);
+    }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return Resolved().availableSizes(mode, state);
     }

@@ -65,9 +65,29 @@ void TDirectoryListBox::Fill() {
         item->setData(kPathRole,
                       QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
     }
+    // Scrolling lays the items out, which looks their icons up: a hidden browser (start-up fills it while
+    // it is hidden) scrolls when it is shown.
+    if (isVisible()) {
+        ScrollOpenedToTop();
+    } else {
+        scrollWhenShown_ = true;
+    }
+}
+
+void TDirectoryListBox::ScrollOpenedToTop() {
+    scrollWhenShown_ = false;
     // The opened folder at the top of the view, so that its subfolders, which the user came for, are in
     // view below it rather than the ancestors above.
-    scrollToItem(opened, QAbstractItemView::PositionAtTop);
+    if (QListWidgetItem* opened = currentItem()) {
+        scrollToItem(opened, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    if (scrollWhenShown_) {
+        ScrollOpenedToTop();
+    }
 }
 
 }  // namespace drivane
