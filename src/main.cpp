@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     if (form.IsClosed()) {
         return 0;  // the countdown ended while start-up's error report was open
     }
-    drivane::TAboutBox aboutBox(&form);
-    form.SetAboutBox(&aboutBox);
+    // The about box belongs to the window (deleted with it) and is made at its first opening.
+    form.SetAboutBoxMaker([&form] { return new drivane::TAboutBox(&form); });
 
     // The window opens centred on the desktop, whatever start-up decided about minimising it afterwards.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,20 +1,41 @@
 // What Drivane costs while it waits in the tray, and what the smallest Qt Widgets program costs: one of
 // the two sits idle for a while, then prints its resident size and how often it woke up.
 //
-//   bench_tray_idle tray    [seconds]   a tray icon with a 16x16 image on a hidden owner window
-//   bench_tray_idle minimal [seconds]   a plain QWidget, shown
+//   bench_tray_idle   tray     [seconds [linger]]   a tray icon with a 16x16 image on a hidden owner window
+//   bench_minimal_qt  minimal  [seconds [linger]]   a plain QWidget, shown
+//   bench_minimal_qt  controls [seconds [linger]]   a window of Qt's own controls of the kinds Drivane's
+//                                                   window holds, shown, then hidden behind a tray icon as
+//                                                   Drivane's is: what showing text and controls costs
+//
+// The two are one source built twice: the minimal program links Qt Widgets alone, so that none of Drivane's
+// libraries (the tray's sound library, for one) loads into the reference.
+//
+// `linger` keeps the program idle that many seconds more after it printed, so that a caller can look at its
+// memory from outside (smaps) at the same moment as at another program's.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#ifdef IDLE_BENCH_WITH_TRAY
 #include "tray/ImageList.h"
 #include "tray/NotifyIcon.h"
+#endif
 
 namespace {
 
@@ -59,16 +80,45 @@ private:
     const QObject* ignored_;
 };
 
+// Labels, buttons, check boxes in a group, a check list, a combo box and an edit with text in them.
+void AddControls(QWidget& window) {
+    auto* grid = new QGridLayout(&window);
+    grid->addWidget(new QLabel(QStringLiteral("Last image loaded at:")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("/home/user/Pictures/holiday/beach.jpg")), 0, 1);
+    auto* list = new QListWidget;
+    for (const char* folder : {"/home/user/Pictures", "/home/user/Pictures/holiday", "/srv/photos"}) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(folder), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    grid->addWidget(list, 1, 0, 1, 2);
+    auto* options = new QGroupBox(QStringLiteral("Options"));
+    auto* optionsGrid = new QGridLayout(options);
+    for (int i = 0; i < 6; ++i) {
+        optionsGrid->addWidget(new QCheckBox(QStringLiteral("Option number %1").arg(i)), i / 2, i % 2);
+    }
+    grid->addWidget(options, 2, 0, 1, 2);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Every hour"), QStringLiteral("Every day")});
+    grid->addWidget(combo, 3, 0);
+    grid->addWidget(new QLineEdit(QStringLiteral("30")), 3, 1);
+    grid->addWidget(new QPushButton(QStringLiteral("Change Now")), 4, 0);
+    grid->addWidget(new QToolButton, 4, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool tray = argc > 1 && std::strcmp(argv[1], "tray") == 0;
+    const bool controls = argc > 1 && std::strcmp(argv[1], "controls") == 0;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int linger = argc > 3 ? std::atoi(argv[3]) : 0;
 
     QWidget window;
-    std::unique_ptr<drivane::TNotifyIcon> icon;
     bool trayAvailable = false;
+#ifdef IDLE_BENCH_WITH_TRAY
+    std::unique_ptr<drivane::TNotifyIcon> icon;
     if (tray) {
         auto* images = new drivane::TImageList(16, 16, &window);
         QPixmap picture(16, 16);
@@ -80,7 +130,18 @@ int main(int argc, char** argv) {
         icon->SetMinFormToTray(true);
         icon->SetActive(true);
         trayAvailable = icon->TrayAvailable();
-    } else {
+    }
+#endif
+    QSystemTrayIcon controlsIcon;
+    if (controls) {
+        AddControls(window);
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkCyan);
+        controlsIcon.setIcon(QIcon(picture));
+        controlsIcon.show();
+        window.show();
+        QTimer::singleShot(200, &window, &QWidget::hide);
+    } else if (!tray) {
         window.resize(200, 100);
         window.show();
     }
@@ -100,10 +161,14 @@ int main(int argc, char** argv) {
         const long long wakeups = VoluntarySwitches() - switchesBefore;
         std::printf(
             "%s rss_kib=%lld hwm_kib=%lld threads=%lld timer_events=%lld wakeups=%lld seconds=%d tray=%s\n",
-            tray ? "tray" : "minimal", StatusField("/proc/self/status", "VmRSS"),
-            StatusField("/proc/self/status", "VmHWM"), StatusField("/proc/self/status", "Threads"),
-            timers.count, wakeups, seconds, tray ? (trayAvailable ? "yes" : "no") : "-");
-        app.quit();
+            tray       ? "tray"
+            : controls ? "controls"
+                       : "minimal",
+            StatusField("/proc/self/status", "VmRSS"), StatusField("/proc/self/status", "VmHWM"),
+            StatusField("/proc/self/status", "Threads"), timers.count, wakeups, seconds,
+            tray ? (trayAvailable ? "yes" : "no") : "-");
+        std::fflush(stdout);
+        QTimer::singleShot(linger * 1000, &app, &QApplication::quit);
     });
     phase.start(1000);
     return app.exec();

@@ -1,10 +1,47 @@
 #include "ui/Pictures.h"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace drivane::pictures {
+
+namespace {
+
+constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The program's icon drawn at the size asked for, when asked: an icon holding a pixmap of each size would
+// keep them all (about 350 KiB) for as long as the program runs, although a window manager takes the window
+// icon once, when it is set.
+class ProgramIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const int size = std::min(rect.width(), rect.height());
+        painter->drawPixmap(rect.x() + (rect.width() - size) / 2, rect.y() + (rect.height() - size) / 2,
+                            ProgramPicture(size));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return ProgramPicture(std::max(1, std::min(size.width(), size.height())));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int size : kProgramIconSizes) {
+            sizes.append(QSize(size, size));
+        }
+        return sizes;
+    }
+    QString key() const override { return QStringLiteral("DrivaneProgramIcon"); }
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+    bool isNull() override { return false; }
+};
+
+}  // namespace
 
 QPixmap ProgramPicture(int size) {
     QPixmap pixmap(size, size);
@@ -37,11 +74,7 @@ QPixmap ProgramPicture(int size) {
 }
 
 QIcon ProgramIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        icon.addPixmap(ProgramPicture(size));
-    }
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }
 
 QPixmap AboutGlyph(int size) {

@@ -114,6 +114,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::SpeedButton1Click() {
+    if (AboutBox == nullptr && makeAboutBox_) {
+        AboutBox = makeAboutBox_();
+    }
     if (AboutBox == nullptr) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "app/Command.h"
 #include "library/DirectoryScan.h"
@@ -50,6 +51,8 @@ public:
     // Runs FormCreate under the error guard: an error skips the remaining start-up steps and is shown.
     void DoCreate();
     void SetAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
+    // Makes the about box when it is first asked for, instead of at start-up: most runs never open it.
+    void SetAboutBoxMaker(std::function<TAboutBox*()> make) { makeAboutBox_ = std::move(make); }
     bool IsClosed() const { return closed_; }
 
     // Handlers.
@@ -156,6 +159,7 @@ public:
     QAction* AboutDrivane1;
 
     TAboutBox* AboutBox = nullptr;
+    std::function<TAboutBox*()> makeAboutBox_;
 
     // The time of the last wallpaper change, and the highest directory number known.
     TDateTime LastChangeTime = 0;

@@ -1,5 +1,8 @@
 // The tray under a real window manager and a real tray: the user's minimise takes the window into the tray,
 // one left click on the icon brings it back, also after a start with timed change alone.
+#include <fstream>
+#include <sstream>
+
 #include "session/SessionFixture.h"
 
 namespace drivane::test {
@@ -44,6 +47,21 @@ TEST_F(TraySession, TimedChangeAloneStartsInTheTrayAndOneClickRestores) {
     EXPECT_TRUE(Stays([&] { return Shown(); })) << "the window went away again";
     EXPECT_TRUE(Eventually([&] { return !Icon(); })) << "the icon stayed in the tray";
     EXPECT_EQ(Title(), "Drivane");
+}
+
+// What only a change or a minimise needs stays out of the program that waits in the tray: the desktop
+// wallpaper setter's module (and GIO with it) and the sound library.
+TEST_F(TraySession, WaitingInTheTrayLoadsNeitherTheDesktopSetterNorTheSoundLibrary) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=1\nCHANGETIME=13\n");
+    StartDrivane();
+    ASSERT_TRUE(Eventually([&] { return InTray(); })) << Log();
+    std::ifstream mapsFile("/proc/" + std::to_string(drivane_.Pid()) + "/maps");
+    std::ostringstream maps;
+    maps << mapsFile.rdbuf();
+    ASSERT_NE(maps.str().find("libQt6Widgets"), std::string::npos) << "not the program's own mappings";
+    for (const char* library : {"drivane-desktop.so", "libgio-2.0", "libcanberra"}) {
+        EXPECT_EQ(maps.str().find(library), std::string::npos) << library << " is loaded";
+    }
 }
 
 TEST_F(TraySession, TheUsersMinimiseGoesIntoTheTrayAndAClickBringsTheWindowBack) {

@@ -61,5 +61,24 @@ TEST_F(AboutBoxTest, OpeningItWhileOpenIsRefusedWithTheErrorReport) {
     EXPECT_EQ(presenter.errors.size(), 1u);
 }
 
+// The program makes the box at its first opening, not at start-up, and keeps that one box.
+class AboutBoxMakerTest : public FormTest {};
+
+TEST_F(AboutBoxMakerTest, MakesTheBoxAtTheFirstOpeningOnly) {
+    Start();
+    int made = 0;
+    TAboutBox* madeBox = nullptr;
+    form->SetAboutBoxMaker([&] {
+        ++made;
+        return madeBox = new TAboutBox(form.get());
+    });
+    EXPECT_EQ(made, 0);
+    for (int opening = 1; opening <= 2; ++opening) {
+        QTimer::singleShot(0, form.get(), [&] { madeBox->OKButton->click(); });
+        form->SpeedButton1Click();
+        EXPECT_EQ(made, 1) << "opening " << opening;
+    }
+}
+
 }  // namespace
 }  // namespace drivane::test

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/Paths.h"
+#include "ui/controls/DeferredStyleIcon.h"
 
 namespace drivane {
 
@@ -38,8 +39,8 @@ void TDirectoryListBox::SetDirectory(const QString& directory) {
 
 void TDirectoryListBox::Fill() {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = DeferredStyleIcon(this, QStyle::SP_DirOpenIcon);
+    const QIcon closed = DeferredStyleIcon(this, QStyle::SP_DirClosedIcon);
 
     QStringList chain;
     for (QDir dir(directory_);;) {
@@ -64,9 +65,29 @@ void TDirectoryListBox::Fill() {
         item->setData(kFolderPathRole,
                       QString::fromStdString(paths::Join(directory_.toStdString(), child.toStdString())));
     }
+    // Scrolling lays the items out, which looks their icons up: a hidden browser (start-up fills it while
+    // it is hidden) scrolls when it is shown.
+    if (isVisible()) {
+        ScrollOpenedToTop();
+    } else {
+        scrollWhenShown_ = true;
+    }
+}
+
+void TDirectoryListBox::ScrollOpenedToTop() {
+    scrollWhenShown_ = false;
     // The opened folder at the top of the view, so that its subfolders, which the user came for, are in
     // view below it rather than the ancestors above.
-    scrollToItem(opened, QAbstractItemView::PositionAtTop);
+    if (QListWidgetItem* opened = currentItem()) {
+        scrollToItem(opened, QAbstractItemView::PositionAtTop);
+    }
+}
+
+void TDirectoryListBox::showEvent(QShowEvent* event) {
+    QListWidget::showEvent(event);
+    if (scrollWhenShown_) {
+        ScrollOpenedToTop();
+    }
 }
 
 }  // namespace drivane

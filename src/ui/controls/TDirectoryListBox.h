@@ -18,10 +18,15 @@ public:
 Q_SIGNALS:
     void DirectoryChanged(const QString& directory);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Fill();
+    void ScrollOpenedToTop();
 
     QString directory_;
+    bool scrollWhenShown_ = false;
 };
 
 }  // namespace drivane

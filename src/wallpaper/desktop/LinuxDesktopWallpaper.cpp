@@ -1,24 +1,18 @@
 #include "wallpaper/desktop/LinuxDesktopWallpaper.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/Paths.h"
 #include "wallpaper/desktop/DesktopBackend.h"
-#include "wallpaper/desktop/WallpaperStore.h"
+#include "wallpaper/desktop/StoredWallpaper.h"
 
 namespace drivane {
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 
 // Tiling wins over the style; style "2" stretches; anything else is centred.
 WallpaperPlacement PlacementOf(const WallpaperValues& values) {
@@ -87,19 +81,9 @@ std::string FailureMessage(const DesktopChoice& choice, const std::vector<std::s
 
 class LinuxDesktopWallpaper final : public DesktopWallpaper {
 public:
-    bool SetWallpaperFile(const std::string& path) override {
-        if (!IsRegularFile(path) || !paths::HasExtension(path, ".bmp")) {
-            return false;
-        }
-        Store().Set(kWallpaperValue, path);
-        return true;
-    }
-
-    void SetWallpaperTile(bool tile) override { Store().Set(kTileWallpaperValue, tile ? "1" : "0"); }
-
-    void SetWallpaperStretch(bool stretch) override {
-        Store().Set(kWallpaperStyleValue, stretch ? "2" : "0");
-    }
+    bool SetWallpaperFile(const std::string& path) override { return stored_wallpaper::SetFile(path); }
+    void SetWallpaperTile(bool tile) override { stored_wallpaper::SetTile(tile); }
+    void SetWallpaperStretch(bool stretch) override { stored_wallpaper::SetStretch(stretch); }
 
     bool RefreshDesktopWallpaper() override { return Refresh(SessionEnvironment::FromProcess(), nullptr); }
 
@@ -125,10 +109,11 @@ public:
 
 private:
     bool Refresh(const SessionEnvironment& environment, const ChangeRows* gathered) {
-        const WallpaperValues values = Store().Read();
-        if (values.wallpaper.empty() || !IsRegularFile(values.wallpaper)) {
+        const std::optional<WallpaperValues> showable = stored_wallpaper::Showable();
+        if (!showable) {
             return false;  // nothing a desktop could show
         }
+        const WallpaperValues& values = *showable;
         const DesktopChoice choice = ChooseDesktopBackends(backends_, environment);
         WallpaperRequest request(values.wallpaper, PlacementOf(values),
                                  std::filesystem::path(paths::ConvertedBitmapPath()).parent_path().string());
@@ -152,9 +137,6 @@ private:
         }
         return taken;
     }
-
-    // The store's place follows the environment at each call, as the settings file's does.
-    static WallpaperStore Store() { return WallpaperStore(WallpaperStore::DefaultPath()); }
 
     std::vector<std::unique_ptr<DesktopBackend>> backends_ = MakeDesktopBackends();
     RefreshFailure failure_;
