@@ -9,7 +9,9 @@
 #include <QLockFile>
 #include <cstring>
 
+#include "app/InstanceAddress.h"
 #include "app/InstanceFixture.h"
+#include "support/ScopedEnvironment.h"
 
 namespace drivane {
 namespace {
@@ -59,6 +61,18 @@ TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
     Outcome later{};
     RunBeside([&] { later = SingleInstance(address, 5s).Claim(Command::Show); });
     EXPECT_EQ(later, Outcome::HandedOver);
+}
+
+TEST(InstanceAddressTest, CompositorsOfTheSameNameInOtherRuntimeFoldersAreOtherSessions) {
+    test::ScopedEnvironment environment;
+    environment.Set("WAYLAND_DISPLAY", "wayland-1");
+    environment.Set("XDG_RUNTIME_DIR", "/run/user/1000");
+    const InstanceAddress first = SessionInstanceAddress();
+    EXPECT_EQ(SessionInstanceAddress().lockFile, first.lockFile) << "the same session, the same copy";
+    environment.Set("XDG_RUNTIME_DIR", "/tmp/another-runtime");
+    EXPECT_NE(SessionInstanceAddress().lockFile, first.lockFile);
+    environment.Set("WAYLAND_DISPLAY", "wayland-2");
+    EXPECT_NE(SessionInstanceAddress().serverName, first.serverName);
 }
 
 }  // namespace
