@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <cstring>
 
 #include "app/InstanceAddress.h"
@@ -64,12 +65,20 @@ TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
 }
 
 TEST(InstanceAddressTest, CompositorsOfTheSameNameInOtherRuntimeFoldersAreOtherSessions) {
+    // Folders open to others, as no runtime folder may be: Qt puts its runtime files elsewhere then, the
+    // same place for both; the compositors' sockets are still in them.
+    const QTemporaryDir one;
+    const QTemporaryDir other;
+    for (const QTemporaryDir* folder : {&one, &other}) {
+        ASSERT_TRUE(folder->isValid());
+        ASSERT_EQ(::chmod(folder->path().toLocal8Bit().constData(), 0755), 0);
+    }
     test::ScopedEnvironment environment;
     environment.Set("WAYLAND_DISPLAY", "wayland-1");
-    environment.Set("XDG_RUNTIME_DIR", "/run/user/1000");
+    environment.Set("XDG_RUNTIME_DIR", one.path().toStdString());
     const InstanceAddress first = SessionInstanceAddress();
     EXPECT_EQ(SessionInstanceAddress().lockFile, first.lockFile) << "the same session, the same copy";
-    environment.Set("XDG_RUNTIME_DIR", "/tmp/another-runtime");
+    environment.Set("XDG_RUNTIME_DIR", other.path().toStdString());
     EXPECT_NE(SessionInstanceAddress().lockFile, first.lockFile);
     environment.Set("WAYLAND_DISPLAY", "wayland-2");
     EXPECT_NE(SessionInstanceAddress().serverName, first.serverName);
