@@ -1,6 +1,7 @@
 // Start at login on Windows: the value "Drivane" under the user's Run key, which Explorer starts at logon.
 #include <windows.h>
 
+#include <string>
 #include <utility>
 
 #include "platform/Errors.h"
@@ -47,12 +48,18 @@ public:
                 RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, kValueName, REG_SZ, command.c_str(),
                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
             if (status != ERROR_SUCCESS) {
-                throw ERegistryException("Failed to set data for 'Drivane'");
+                throw Exception(
+                    "Cannot set Drivane to start at logon: the registry refused the value Drivane under "
+                    "HKEY_CURRENT_USER\\" +
+                    wide::Narrow(kRunKey) + " (error " + std::to_string(status) + ")");
             }
         } else {
             const LSTATUS status = RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kValueName);
             if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-                throw ERegistryException("Failed to delete 'Drivane'");
+                throw Exception(
+                    "Cannot stop Drivane starting at logon: the registry refused to remove the value "
+                    "Drivane under HKEY_CURRENT_USER\\" +
+                    wide::Narrow(kRunKey) + " (error " + std::to_string(status) + ")");
             }
         }
         // A switch left from Task Manager would otherwise overrule the user's new choice, or outlive it.

@@ -47,10 +47,13 @@ public:
             errno = 0;
             if (!WriteFileAtomically(
                     entry, enabled ? autostart::EntryText(programPath_) : autostart::HiddenEntryText())) {
-                throw Exception("Unable to write to " + entry + Reason(errno));
+                throw Exception(std::string(enabled ? "Cannot set Drivane to start at login"
+                                                    : "Cannot stop Drivane starting at login") +
+                                ": unable to write to " + entry + Reason(errno));
             }
         } else if (::unlink(entry.c_str()) != 0 && errno != ENOENT) {
-            throw Exception("Unable to remove " + entry + Reason(errno));
+            throw Exception("Cannot stop Drivane starting at login: unable to remove " + entry +
+                            Reason(errno));
         }
     }
 

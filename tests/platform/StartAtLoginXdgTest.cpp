@@ -104,7 +104,9 @@ TEST_F(StartAtLoginXdgTest, AnEntryThatCannotBeWrittenIsAnErrorNamingIt) {
         record->SetEnabled(true);
         FAIL() << "no error";
     } catch (const Exception& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Unable to write to " + UserEntry(), 0), 0u)
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("Cannot set Drivane to start at login: unable to write to " + UserEntry(), 0),
+                  0u)
             << error.what();
     }
     EXPECT_FALSE(record->IsEnabled());
