@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release >&2
 cpack --preset release >&2
 ls -t build/drivane_*.deb | head -n 1
