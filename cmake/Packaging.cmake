@@ -2,11 +2,16 @@
 # CPack's DEB generator over these same install rules, so the package and a hand install never differ.
 
 # The package's version and maintainer come from packaging/changelog, whose newest entry must name the
-# project's version: a release cannot be packaged without its changelog entry.
+# project's version: a release cannot be packaged without its changelog entry (nor its metainfo release).
 file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog changelog_lines)
 list(GET changelog_lines 0 changelog_head)
 if(NOT changelog_head MATCHES "^drivane \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog: the newest entry is not for version ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+# The same for the newest release the software centres show.
+file(READ ${PROJECT_SOURCE_DIR}/packaging/io.github.drivane.Drivane.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<releases>[ \n]*<release version=\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "packaging/io.github.drivane.Drivane.metainfo.xml: the newest release is not ${PROJECT_VERSION}")
 endif()
 foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^ -- (.+>)  ")
@@ -47,7 +52,9 @@ function(drivane_gzip source output)
     DEPENDS ${source}
     VERBATIM)
 endfunction()
-drivane_gzip(${PROJECT_SOURCE_DIR}/packaging/drivane.1 ${PROJECT_BINARY_DIR}/packaging/drivane.1.gz)
+# The manual page's header names the version.
+configure_file(packaging/drivane.1 ${PROJECT_BINARY_DIR}/packaging/drivane.1 @ONLY)
+drivane_gzip(${PROJECT_BINARY_DIR}/packaging/drivane.1 ${PROJECT_BINARY_DIR}/packaging/drivane.1.gz)
 drivane_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 add_custom_target(drivane-compressed-docs ALL
                   DEPENDS ${PROJECT_BINARY_DIR}/packaging/drivane.1.gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
