@@ -21,7 +21,8 @@ std::string HiddenEntryText();
 bool IsEntryEnabled(std::string_view text, const std::function<bool(const std::string& path)>& isExecutable);
 
 // `path` as one argument of an Exec value, written as it stands in the file: quoted where the
-// specification reserves one of its characters, "%" doubled, and the string escapes applied on top.
+// Desktop Entry Specification reserves one of its characters, "%" doubled, and the string escapes applied on
+// top.
 std::string ExecArgument(const std::string& path);
 
 }  // namespace drivane::autostart

@@ -7,7 +7,7 @@
 namespace drivane::xdg {
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (a relative value is ignored, as the
-// specification asks).
+// XDG Base Directory Specification asks).
 std::string ConfigHome();
 // $XDG_DATA_HOME, or ~/.local/share.
 std::string DataHome();

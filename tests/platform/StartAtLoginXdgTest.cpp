@@ -87,7 +87,8 @@ TEST_F(StartAtLoginXdgTest, SwitchingOnReplacesAHiddenEntry) {
 }
 
 // A system-wide entry (an administrator's) is switched off for this user by a hidden entry of the user's
-// own, as the autostart specification has it; removing the user's entry would leave it on.
+// own, as the Desktop Application Autostart Specification has it; removing the user's entry would leave it
+// on.
 TEST_F(StartAtLoginXdgTest, ASystemWideEntryIsSwitchedOffByAHiddenUserEntry) {
     WriteBytes(SystemEntry(), "[Desktop Entry]\nType=Application\nExec=drivane\n");
     const auto record = MakeStartAtLogin(Program());
@@ -112,7 +113,7 @@ TEST_F(StartAtLoginXdgTest, AnEntryThatCannotBeWrittenIsAnErrorNamingIt) {
     EXPECT_FALSE(record->IsEnabled());
 }
 
-TEST(AutostartEntryTest, ExecQuotesAndEscapesOnlyWhatTheSpecificationReserves) {
+TEST(AutostartEntryTest, ExecQuotesAndEscapesOnlyReservedCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"/usr/bin/drivane", "/usr/bin/drivane"},
         {"/opt/My Apps/drivane", R"("/opt/My Apps/drivane")"},
