@@ -88,9 +88,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The libraries the program and its modules link, with the versions they need, as dpkg-shlibdeps finds
 # them in the built files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's Wayland platform is a plugin, which no linked library names: the window on Wayland sessions needs
-# it, X11 sessions do not. swaybg draws the wallpaper on the wlroots compositors.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# What the program opens at run time rather than links, so dpkg-shlibdeps cannot see it: Qt's Wayland
+# platform plugin (the window on Wayland sessions; X11 sessions do not need it) and libcanberra (the
+# minimise and restore sounds; silence without it). swaybg draws the wallpaper on the wlroots compositors.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "swaybg")
 set(CPACK_STRIP_FILES ON)
 # Folders the package shares with the system (/usr, /usr/share, ...) stay 0755 whatever the build's umask.
