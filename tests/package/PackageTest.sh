@@ -33,7 +33,9 @@ trap cleanup EXIT
 deb=$(scripts/make-deb.sh 2>"$scratch/build.log") || { cat "$scratch/build.log" >&2; fail "make-deb.sh"; }
 [[ "$(basename "$deb")" == "drivane_${version}_$(dpkg --print-architecture).deb" ]] || fail "package name $deb"
 
-# Errors fail; it finds no warnings. Three notes are kept: hardening-no-bindnow and
+# Errors fail. Kept: the warning maintscript-calls-ldconfig (CPack adds an ldconfig call to postinst and
+# postrm for any shared object under /usr/lib, here the private desktop module in /usr/lib/drivane, which
+# the program opens by path: the call is useless but harmless), and the notes hardening-no-bindnow and
 # hardening-no-fortify-functions (the release configuration builds with the compiler's defaults, not with
 # dpkg-buildflags) and binary-has-unneeded-section (.comment, which CPack's strip leaves).
 lintian_status=0
