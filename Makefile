@@ -1,5 +1,5 @@
 # The two set-up commands of the README. Both install what they need first.
-.PHONY: run test check bench test-desktops fuzz windows test-windows mingw-configure
+.PHONY: run test check bench test-desktops fuzz windows test-windows mingw-configure deb
 
 # make run builds only what running needs, in its own optimised build.
 run:
@@ -65,3 +65,9 @@ fuzz:
 	cmake --build --preset asan
 	DRIVANE_KILLS=300 ctest --preset asan -R CrashConsistency --timeout 3600
 	scripts/fuzz.sh 180
+
+# Not one of the two set-up commands: the Debian package, build/drivane_<version>_<arch>.deb, made by CPack
+# from an optimised build (install it with `sudo apt install ./build/drivane_*.deb`).
+deb:
+	@scripts/ensure-deps.sh deb
+	scripts/make-deb.sh

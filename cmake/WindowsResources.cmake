@@ -3,7 +3,7 @@
 #
 # The icon is kept made in packaging/ rather than made at build time: the cross build has no Qt for this
 # machine to run the drawing code with. `drivane-icon packaging/drivane.ico` (tools/, Linux build) makes it
-# again from the same drawing as packaging/drivane.png.
+# again from the same drawing as the Linux icons (cmake/Packaging.cmake).
 enable_language(RC)
 
 # drivane_windows_resources(<target>)

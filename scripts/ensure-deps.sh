@@ -7,6 +7,8 @@
 #                           pcmanfm-qt, LXDE's pcmanfm, sway with swaybg and grim, KDE's plasmashell: about
 #                           300 MB)
 #   ensure-deps.sh bench    that, plus the tools the benchmarks compare against
+#   ensure-deps.sh deb      that, plus what making the Debian package needs (make deb): dpkg-shlibdeps for its
+#                           dependencies and the file type tool CPack finds programs with
 #   ensure-deps.sh windows  what the Windows cross build and its tests under Wine need (make windows; make test
 #                           installs it too): MinGW-w64, Wine, and the tools scripts/windows-deps.sh uses to
 #                           unpack or build Qt and to build libjpeg-turbo and giflib from Debian's sources
@@ -29,7 +31,10 @@ test_packages=(
   # xfconf only recommends the library its tools need; plasma-desktop holds the containment plasmashell loads.
   dbus-daemon xfconf libxfconf-0-3 xfdesktop4 pcmanfm-qt pcmanfm sway swaybg grim util-linux
   plasma-workspace plasma-desktop
+  # The package test: the .deb is built, checked and installed.
+  dpkg-dev file lintian appstream desktop-file-utils man-db
 )
+deb_packages=(dpkg-dev file)
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine
   zstd dpkg-dev qt6-base-dev-tools googletest
@@ -38,6 +43,7 @@ windows_packages=(
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;  # make test's Windows part asks for the windows group itself
   windows) packages+=("${windows_packages[@]}") ;;
+  deb) packages+=("${deb_packages[@]}") ;;
   bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time strace) ;;
 esac
 

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "platform/StartAtLogin.h"
 #include "settings/SettingsCarryOver.h"
 #include "ui/Pictures.h"
 #include "ui/TAboutBox.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv) {
     if (commandLine.command == drivane::Command::Change) {
         return drivane::ChangeOnceFromCommandLine({*desktop, activeDesktop, clock});
     }
-    drivane::TForm1 form({clock, *desktop, activeDesktop});
+    const std::unique_ptr<drivane::StartAtLogin> startAtLogin =
+        drivane::MakeStartAtLogin(QCoreApplication::applicationFilePath().toStdString());
+    drivane::TForm1 form({clock, *desktop, activeDesktop, *startAtLogin});
     QObject::connect(&form, &drivane::TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     drivane::Application().SetMainWindow(&form);
     form.DoCreate();

@@ -1,31 +1,12 @@
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "platform/Paths.h"
+#include "platform/XdgDirectories.h"
 
 namespace drivane::paths {
 
-namespace {
-
-std::string Home() {
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? home : "";
-}
-
-// The XDG base directory variable when it holds an absolute path, else the fallback below HOME.
-std::string XdgDirectory(const char* variable, const char* fallbackBelowHome) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && value[0] == '/') {
-        return value;
-    }
-    return Home() + "/" + fallbackBelowHome;
-}
-
-}  // namespace
-
 std::string ConfigDirectory() {
-    return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/drivane";
+    return xdg::ConfigHome() + "/drivane";
 }
 
 std::string SettingsFilePath() {
@@ -33,7 +14,7 @@ std::string SettingsFilePath() {
 }
 
 std::string ConvertedBitmapPath() {
-    return XdgDirectory("XDG_DATA_HOME", ".local/share") + "/drivane/drivane.bmp";
+    return xdg::DataHome() + "/drivane/drivane.bmp";
 }
 
 bool IsRoot(const std::string& directory) {

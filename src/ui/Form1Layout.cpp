@@ -29,8 +29,8 @@ namespace drivane {
 
 namespace {
 
-// Client area of the 390 x 325 window frame, which is also the smallest the window may become.
-constexpr QSize kDesignClientSize(382, 298);
+// Client area of the 390 x 348 window frame, which is also the smallest the window may become.
+constexpr QSize kDesignClientSize(382, 321);
 
 template <typename Control>
 Control* Named(Control* control, const char* name, const QString& tooltip = {}) {
@@ -122,15 +122,15 @@ void TForm1::CreateControls() {
          "Button2",
          "Change wallpaper",
          "Randomly changes wallpaper",
-         {8, 265, 97, 25},
+         {8, 288, 97, 25},
          akLeft | akBottom},
         {&TForm1::Button3,
          "Button3",
          "Choose image",
          "Choose image to use for wallpaper",
-         {145, 265, 97, 25},
+         {145, 288, 97, 25},
          akBottom},
-        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 265, 95, 25}, akRight | akBottom},
+        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 288, 95, 25}, akRight | akBottom},
     };
     for (const ControlRow<QPushButton>& row : kButtons) {
         this->*row.member =
@@ -195,6 +195,12 @@ void TForm1::CreateControls() {
          "Change Active Desktop image",
          "Check this option if you have Active Desktop",
          {8, 244, 169, 13},
+         akLeft | akBottom},
+        {&TForm1::LoginStart,
+         "LoginStart",
+         "Start Drivane when I log in",
+         "Start Drivane each time you log in to this computer",
+         {8, 267, 169, 13},
          akLeft | akBottom},
         {&TForm1::bmpfile, "bmpfile", ".BMP", "", {12, 18, 50, 17}, akLeft | akTop, ControlParent::FileTypes},
         {&TForm1::giffile, "giffile", ".GIF", "", {12, 54, 50, 17}, akLeft, ControlParent::FileTypes},
@@ -274,16 +280,11 @@ void TForm1::CreateIntervalBox(AnchorLayout& layout) {
 }
 
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> windowOrder = {CheckListBox1,  DirectoryListBox1,
-                                         DriveComboBox1, BtnAddDir,
-                                         BtnDelDir,      AddDir,
-                                         Tiled,          Stretched,
-                                         autoclose,      CloseTime,
-                                         AutoChange,     TimedChange,
-                                         ChangeTime,     UseActiveDeskTop,
-                                         bmpfile,        giffile,
-                                         jpgfile,        Button2,
-                                         Button3,        Button1};
+    const QList<QWidget*> windowOrder = {
+        CheckListBox1, DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,  AddDir,
+        Tiled,         Stretched,         autoclose,      CloseTime, AutoChange, TimedChange,
+        ChangeTime,    UseActiveDeskTop,  LoginStart,     bmpfile,   giffile,    jpgfile,
+        Button2,       Button3,           Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }

@@ -62,6 +62,17 @@ void TForm1::UseActiveDeskTopClick() {
     services_.activeDesktop.ActiveDesktopSetWallpaper();
 }
 
+// The record may refuse the change (a read-only folder, a policy): the box then goes back to what the
+// record says, and the error report tells why.
+void TForm1::LoginStartClick() {
+    try {
+        services_.startAtLogin.SetEnabled(LoginStart->Checked());
+    } catch (...) {
+        LoginStart->setChecked(services_.startAtLogin.IsEnabled());
+        throw;
+    }
+}
+
 // Correcting the value changes the text and so runs this handler again, nested; the outer run goes on
 // with the corrected value. A new close time counts from the next start.
 void TForm1::CloseTimeChange() {

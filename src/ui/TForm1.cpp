@@ -42,6 +42,8 @@ TForm1::TForm1(FormServices services) : services_(services) {
         UseActiveDeskTop->setEnabled(false);
         UseActiveDeskTop->setToolTip(QStringLiteral("This system has no Active Desktop"));
     }
+    // Read once, as the window is built; setting the box from here writes nothing back.
+    LoginStart->setChecked(services_.startAtLogin.IsEnabled());
     connect(&Application(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
     // A restore the window system did not report as a state change is a restore all the same.
     connect(&WindowStateOrigin::Of(this), &WindowStateOrigin::Restored, this,
@@ -52,15 +54,11 @@ TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     const std::pair<TCheckBox*, void (TForm1::*)()> boxes[] = {
-        {Tiled, &TForm1::TiledClick},
-        {Stretched, &TForm1::StretchedClick},
-        {autoclose, &TForm1::autocloseClick},
-        {AutoChange, &TForm1::AutoChangeClick},
-        {bmpfile, &TForm1::bmpfileClick},
-        {giffile, &TForm1::giffileClick},
-        {jpgfile, &TForm1::jpgfileClick},
-        {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
-        {TimedChange, &TForm1::TimedChangeClick}};
+        {Tiled, &TForm1::TiledClick},           {Stretched, &TForm1::StretchedClick},
+        {autoclose, &TForm1::autocloseClick},   {AutoChange, &TForm1::AutoChangeClick},
+        {bmpfile, &TForm1::bmpfileClick},       {giffile, &TForm1::giffileClick},
+        {jpgfile, &TForm1::jpgfileClick},       {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
+        {LoginStart, &TForm1::LoginStartClick}, {TimedChange, &TForm1::TimedChangeClick}};
     for (const auto& [box, handler] : boxes) {
         box->OnClick = [this, handler] { (this->*handler)(); };
     }

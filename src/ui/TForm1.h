@@ -70,6 +70,7 @@ public:
     void giffileClick();
     void jpgfileClick();
     void UseActiveDeskTopClick();
+    void LoginStartClick();
     void CloseTimeChange();
     void TimedChangeClick();
     void ChangeTimeChange();
@@ -135,6 +136,8 @@ public:
     TCheckBox* TimedChange;
     QComboBox* ChangeTime;
     TCheckBox* UseActiveDeskTop;
+    // "Start Drivane when I log in": shows and sets the system's own record, which no settings key copies.
+    TCheckBox* LoginStart;
     QGroupBox* GroupBox1;
     TCheckBox* bmpfile;
     TCheckBox* giffile;

@@ -8,7 +8,9 @@
 
 #include "app/Application.h"
 #include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/StartAtLogin.h"
 #include "settings/DateTime.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempHome.h"
@@ -56,6 +58,22 @@ public:
     std::vector<QString> captions;
 };
 
+// The system's start at login kept in memory; a write can be made to fail as a read-only record would.
+class FakeStartAtLogin final : public StartAtLogin {
+public:
+    bool IsEnabled() const override { return enabled; }
+    void SetEnabled(bool value) override {
+        ++writes;
+        if (refuse) {
+            throw Exception("Cannot set Drivane to start at login: refused");
+        }
+        enabled = value;
+    }
+    bool enabled = false;
+    bool refuse = false;
+    int writes = 0;
+};
+
 // The main window with the random change replaced by a counter; a change stamps the time of the change
 // as the real one does.
 class TestForm : public TForm1 {
@@ -90,7 +108,7 @@ protected:
 
     // Creates the window and runs its start-up.
     TestForm& Start() {
-        form = std::make_unique<TestForm>(FormServices{clock, desktop, *activeDesktop});
+        form = std::make_unique<TestForm>(FormServices{clock, desktop, *activeDesktop, *startAtLogin});
         form->clock = &clock;
         form->NotifyIcon1->SetTrayHost(std::make_unique<FakeTrayHost>(trayAvailable));
         form->DoCreate();
@@ -102,6 +120,8 @@ protected:
     RecordingDesktop desktop;
     RecordingPresenter presenter;
     ActiveDesktop* activeDesktop = &desktop;
+    FakeStartAtLogin fakeStartAtLogin;
+    StartAtLogin* startAtLogin = &fakeStartAtLogin;
     bool trayAvailable = true;
     std::unique_ptr<TestForm> form;
 };

@@ -32,6 +32,7 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
          "Chanche wallpaper randomly when the program is executed"},
         {"TimedChange", "Change wallpaper every:", "Change Wallpaper after some time"},
         {"UseActiveDeskTop", "Change Active Desktop image", "Check this option if you have Active Desktop"},
+        {"LoginStart", "Start Drivane when I log in", "Start Drivane each time you log in to this computer"},
         {"bmpfile", ".BMP", ""},
         {"giffile", ".GIF", ""},
         {"jpgfile", ".JPG", ""},
@@ -80,6 +81,7 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
     const QRect list = f.CheckListBox1->geometry();
     const QPoint button2 = f.Button2->pos();
     const int button2FromBottom = f.height() - f.Button2->y();
+    const QPoint loginStartFromBottomLeft(f.LoginStart->x(), f.height() - f.LoginStart->y());
     const QPoint button1 = fromBottomRight(f.Button1);
     const QPoint types = fromBottomRight(f.GroupBox1);
     const QPoint tiled = f.Tiled->pos();
@@ -92,6 +94,7 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
     EXPECT_EQ(f.CheckListBox1->geometry(), list.adjusted(0, 0, 200, 150));
     EXPECT_EQ(f.Button2->x(), button2.x());
     EXPECT_EQ(f.height() - f.Button2->y(), button2FromBottom);
+    EXPECT_EQ(QPoint(f.LoginStart->x(), f.height() - f.LoginStart->y()), loginStartFromBottomLeft);
     EXPECT_EQ(fromBottomRight(f.Button1), button1);
     EXPECT_EQ(fromBottomRight(f.GroupBox1), types);
     EXPECT_EQ(f.Tiled->pos(), tiled);
@@ -108,8 +111,8 @@ TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
     TestForm& f = Start();
     const std::vector<QWidget*> expected = {
         f.CheckListBox1, f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,
-        f.CloseTime,     f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.bmpfile,
-        f.giffile,       f.jpgfile,    f.Button2,     f.Button3,    f.Button1};
+        f.CloseTime,     f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.LoginStart,
+        f.bmpfile,       f.giffile,    f.jpgfile,     f.Button2,    f.Button3,          f.Button1};
     std::vector<QWidget*> order;
     QWidget* w = f.CheckListBox1;
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard, w = w->nextInFocusChain()) {
@@ -130,9 +133,9 @@ TEST_F(LayoutTest, TabKeyStopsOnlyAtControls) {
     QTest::qWait(10);
     f.CheckListBox1->setFocus();
     const std::vector<QWidget*> expected = {
-        f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,    f.CloseTime,
-        f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.bmpfile,      f.giffile,
-        f.jpgfile,    f.Button2,     f.Button3,    f.Button1,          f.CheckListBox1};
+        f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,  f.CloseTime,
+        f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.LoginStart, f.bmpfile,
+        f.giffile,    f.jpgfile,     f.Button2,    f.Button3,          f.Button1,    f.CheckListBox1};
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
