@@ -10,7 +10,8 @@ run:
 
 # One build, with AddressSanitizer and UndefinedBehaviorSanitizer, runs every Linux test, then the real
 # desktops two at a time (each case starts a whole desktop of its own); beside it, the Windows build's tests
-# under Wine and a few seconds of each fuzz target (scripts/test.sh runs the three side by side).
+# under Wine, a few seconds of each fuzz target, and the Debian package installed and tried (scripts/test.sh
+# runs the four side by side).
 test:
 	@scripts/ensure-deps.sh test
 	@scripts/ensure-deps.sh windows
@@ -22,7 +23,7 @@ check:
 	@scripts/ensure-deps.sh test
 	cmake --preset dev
 	cmake --build --preset dev
-	ctest --preset dev -j 4 -LE 'desktops|session'
+	ctest --preset dev -j 4 -LE 'desktops|session|package'
 
 # The Windows build (MinGW-w64, static Qt from scripts/windows-deps.sh's cache) and its tests under Wine.
 test-windows: mingw-configure
@@ -49,7 +50,7 @@ test-desktops:
 	@scripts/ensure-deps.sh test
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan -L desktops
+	ctest --preset asan -j 2 -L desktops
 
 # Not one of the two set-up commands: the benchmarks, with the tools they compare against.
 bench:

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# make test: every test of Drivane, in three lanes that run side by side so that the machine's cores stay busy
+# make test: every test of Drivane, in four lanes that run side by side so that the machine's cores stay busy
 # while tests wait on X servers, desktops and Wine:
 #   linux    the sanitizer build (asan preset), its ordinary and session tests, then the real desktops
 #   windows  the MinGW build and its tests under Wine
 #   fuzz     the libFuzzer build and a few seconds of each target
-# The linux lane goes first: the other two build at a lower priority and take the cores it leaves idle.
+#   package  the Debian package from the release build, installed, tried and removed (label package)
+# The linux lane goes first: the others build at a lower priority and take the cores it leaves idle.
 # Each lane writes build/test-logs/<lane>.log; a failed lane's log is shown at the end, and the exit status
 # is non-zero when any lane failed. Prints the time each step took.
-#   test.sh [lane...]     default: all three
+#   test.sh [lane...]     default: all four
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 lanes=("$@")
-[[ ${#lanes[@]} -gt 0 ]] || lanes=(linux windows fuzz)
+[[ ${#lanes[@]} -gt 0 ]] || lanes=(linux windows fuzz package)
 logs=build/test-logs
 mkdir -p "$logs"
 
@@ -31,7 +32,7 @@ step() {
 linux_lane() {
   step configure cmake --preset asan &&
     step build cmake --build --preset asan &&
-    step tests ctest --preset asan -j 4 -LE desktops &&
+    step tests ctest --preset asan -j 4 -LE 'desktops|package' &&
     scripts/skipped-summary.sh build/asan &&
     step desktops ctest --preset asan -j 2 -L desktops &&
     scripts/skipped-summary.sh build/asan
@@ -49,11 +50,27 @@ fuzz_lane() {
   step fuzz nice -n 10 scripts/fuzz.sh 5
 }
 
+# The package test is registered in the sanitizer build's folder, which the linux lane configures first.
+package_lane() {
+  step deb nice -n 10 scripts/make-deb.sh >/dev/null &&
+    step wait-for-asan-configure wait_for_file build/asan/CTestTestfile.cmake 900 &&
+    step install ctest --preset asan -L package &&
+    scripts/skipped-summary.sh build/asan
+}
+
+wait_for_file() {
+  local waited=0
+  until [[ -f "$1" ]]; do
+    ((waited++ < $2)) || { echo "$1 did not appear within $2 s"; return 1; }
+    sleep 1
+  done
+}
+
 declare -A pids
 started=$SECONDS
 for lane in "${lanes[@]}"; do
   case "$lane" in
-    linux | windows | fuzz) ;;
+    linux | windows | fuzz | package) ;;
     *) echo "test.sh: no lane $lane" >&2; exit 2 ;;
   esac
   "${lane}_lane" >"$logs/$lane.log" 2>&1 &
