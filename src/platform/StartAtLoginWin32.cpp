@@ -37,7 +37,9 @@ public:
     explicit RunKeyStartAtLogin(std::string programPath) : programPath_(std::move(programPath)) {}
 
     bool IsEnabled() const override {
-        return ValueExists(kRunKey, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ) && !DisabledInTaskManager();
+        // RegGetValueW takes REG_EXPAND_SZ only with RRF_NOEXPAND; without it the call itself fails.
+        return ValueExists(kRunKey, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND) &&
+               !DisabledInTaskManager();
     }
 
     void SetEnabled(bool enabled) override {
