@@ -39,7 +39,7 @@ linux_lane() {
 }
 
 windows_lane() {
-  step deps scripts/windows-deps.sh >/dev/null &&
+  step deps scripts/windows-deps.sh &&
     step configure cmake --preset mingw &&
     step build nice -n 10 cmake --build --preset mingw -j 2 &&
     step tests ctest --preset mingw -j 3 &&
@@ -52,7 +52,7 @@ fuzz_lane() {
 
 # The package test is registered in the sanitizer build's folder, which the linux lane configures first.
 package_lane() {
-  step deb nice -n 10 scripts/make-deb.sh >/dev/null &&
+  step deb nice -n 10 scripts/make-deb.sh &&
     step wait-for-asan-configure wait_for_file build/asan/CTestTestfile.cmake 900 &&
     step install ctest --preset asan -L package &&
     scripts/skipped-summary.sh build/asan
@@ -90,7 +90,7 @@ done
 
 # What each lane skipped and how long each step took, then the end of each failed lane's log.
 for lane in "${lanes[@]}"; do
-  grep -E '^(== [a-z]+: [0-9]+ s|skipped: |[0-9]+ test\(s\) skipped|fuzz: .* (ok|FAILED|skipped))' "$logs/$lane.log" |
+  grep -E '^(== [a-z-]+: [0-9]+ s|skipped: |[0-9]+ test\(s\) skipped|fuzz: .* (ok|FAILED|skipped))' "$logs/$lane.log" |
     sed "s/^/$lane: /"
 done
 for lane in "${failed[@]}"; do

@@ -825,6 +825,34 @@ TEST_F(X11Root, SettersChangingAtOnceNeverCutEachOther) {
     EXPECT_LE(ClientCount(display_.get()), clientsBefore + 3);
 }
 
+// Keeps a stopped server's display number taken, as a running server does (its lock file, naming this live
+// process): an X server that another test starts meanwhile would otherwise take the number, and the change
+// would reach that server instead of finding none.
+class DisplayNumberHeld {
+public:
+    explicit DisplayNumberHeld(const std::string& display) {
+        const std::size_t colon = display.rfind(':');
+        const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+        lock_ = "/tmp/.X" + number + "-lock";
+        const std::string temporary = lock_ + ".held";
+        char pid[16];
+        std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
+        test::WriteBytes(temporary, pid);
+        held_ = std::rename(temporary.c_str(), lock_.c_str()) == 0;
+    }
+    ~DisplayNumberHeld() {
+        if (held_) {
+            std::remove(lock_.c_str());
+        }
+    }
+    DisplayNumberHeld(const DisplayNumberHeld&) = delete;
+    DisplayNumberHeld& operator=(const DisplayNumberHeld&) = delete;
+
+private:
+    std::string lock_;
+    bool held_ = false;
+};
+
 TEST_F(X11RootChange, AServerThatGoesAwayDuringAChangeIsReportedAndTheProgramGoesOn) {
     // A server of its own, stopped while the picture is converted: Xlib's default would end the process.
     test::SessionOptions options;
@@ -837,7 +865,12 @@ TEST_F(X11RootChange, AServerThatGoesAwayDuringAChangeIsReportedAndTheProgramGoe
     test::SaveBitmap(Pattern(40, 30), picture);
     for (const auto& [tile, stretch] : {std::pair{false, true}, std::pair{true, false}}) {
         BitmapGoneAtRefresh desktop("");
-        desktop.atRefresh = [&] { server.reset(); };
+        std::optional<DisplayNumberHeld> held;
+        desktop.atRefresh = [&] {
+            const std::string display = server->Display();
+            server.reset();
+            held.emplace(display);
+        };
         try {
             Change(picture, tile, stretch, desktop);
             ADD_FAILURE() << "the change was reported shown";
