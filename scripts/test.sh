@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make test: every test of Drivane, in four lanes that run side by side so that the machine's cores stay busy
 # while tests wait on X servers, desktops and Wine:
-#   linux    the sanitizer build (asan preset), its ordinary and session tests, then the real desktops
+#   linux    the sanitizer build (asan preset), its ordinary and session tests two at a time, then the real desktops
 #   windows  the MinGW build and its tests under Wine
 #   fuzz     the libFuzzer build and a few seconds of each target
 #   package  the Debian package from the release build, installed, tried and removed (label package)
@@ -32,7 +32,7 @@ step() {
 linux_lane() {
   step configure cmake --preset asan &&
     step build cmake --build --preset asan &&
-    step tests ctest --preset asan -j 4 -LE 'desktops|package' &&
+    step tests ctest --preset asan -j 2 -LE 'desktops|package' &&
     scripts/skipped-summary.sh build/asan &&
     step desktops ctest --preset asan -j 2 -L desktops &&
     scripts/skipped-summary.sh build/asan
