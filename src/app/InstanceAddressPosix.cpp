@@ -12,11 +12,11 @@ InstanceAddress SessionInstanceAddress() {
     // private folder of the user's in the temporary folder (and checks that it is the user's and closed to
     // others), so no other user can put a lock or a socket in Drivane's way.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QString display = DisplayName(qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    QString display = DisplayName(wayland, qEnvironmentVariable("DISPLAY"));
     // A Wayland display's name is relative to the compositor's runtime folder, and that folder need not be
     // the one Qt gives (one that is not the user's is refused and replaced): two compositors both called
     // "wayland-1" are told apart by the whole socket path.
-    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (!wayland.isEmpty() && !wayland.startsWith(u'/')) {
         const QByteArray socket = (qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + wayland).toUtf8();
         display += u'-' + QString::fromLatin1(

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The autostart entry that starts Drivane at login on Linux: a desktop entry file in an autostart folder
-// (Desktop Application Autostart Specification; its keys are those of the Desktop Entry Specification).
+// The autostart entry that starts Drivane at login on Linux: a desktop entry file in an autostart folder,
+// read by freedesktop.org's autostart rules with the keys of an ordinary desktop entry.
 namespace drivane::autostart {
 
 // The file name, the same in every autostart folder: a user's file hides a system-wide one of that name.
@@ -20,9 +20,8 @@ std::string HiddenEntryText();
 // X-GNOME-Autostart-enabled=false, nor when its TryExec names a program that `isExecutable` denies.
 bool IsEntryEnabled(std::string_view text, const std::function<bool(const std::string& path)>& isExecutable);
 
-// `path` as one argument of an Exec value, written as it stands in the file: quoted where the
-// Desktop Entry Specification reserves one of its characters, "%" doubled, and the string escapes applied on
-// top.
+// `path` as one argument of an Exec value, written as it stands in the file: quoted where the desktop entry
+// format reserves one of its characters, "%" doubled, and the string escapes applied on top.
 std::string ExecArgument(const std::string& path);
 
 }  // namespace drivane::autostart

@@ -1,5 +1,5 @@
 // Start at login on Linux: an autostart entry in the user's autostart folder, which desktop sessions read
-// at login (Desktop Application Autostart Specification).
+// at login (freedesktop.org's autostart rules).
 #include <unistd.h>
 
 #include <cerrno>

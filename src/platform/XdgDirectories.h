@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-// The XDG base directories that Drivane's Linux files live under (XDG Base Directory Specification).
+// The XDG base directories that Drivane's Linux files live under.
 namespace drivane::xdg {
 
 // $XDG_CONFIG_HOME, or ~/.config when it is unset or not absolute (a relative value is ignored, as the
-// XDG Base Directory Specification asks).
+// XDG base directory rules ask).
 std::string ConfigHome();
 // $XDG_DATA_HOME, or ~/.local/share.
 std::string DataHome();

@@ -87,8 +87,7 @@ TEST_F(StartAtLoginXdgTest, SwitchingOnReplacesAHiddenEntry) {
 }
 
 // A system-wide entry (an administrator's) is switched off for this user by a hidden entry of the user's
-// own, as the Desktop Application Autostart Specification has it; removing the user's entry would leave it
-// on.
+// own, as freedesktop.org's autostart rules have it; removing the user's entry would leave it on.
 TEST_F(StartAtLoginXdgTest, ASystemWideEntryIsSwitchedOffByAHiddenUserEntry) {
     WriteBytes(SystemEntry(), "[Desktop Entry]\nType=Application\nExec=drivane\n");
     const auto record = MakeStartAtLogin(Program());
