@@ -17,7 +17,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins
-  libjpeg-dev libgif-dev libx11-dev libxrandr-dev libxres-dev libglib2.0-dev libcanberra-dev
+  libjpeg-dev libgif-dev libpng-dev libwebp-dev libheif-dev libx11-dev libxrandr-dev libxres-dev libglib2.0-dev libcanberra-dev
   xvfb x11-utils fonts-dejavu-core
   qt6-wayland  # the window on Wayland sessions
 )
@@ -44,7 +44,7 @@ case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;  # make test's Windows part asks for the windows group itself
   windows) packages+=("${windows_packages[@]}") ;;
   deb) packages+=("${deb_packages[@]}") ;;
-  bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools xwallpaper feh hyperfine time strace) ;;
+  bench) packages+=("${test_packages[@]}" libjpeg-turbo-progs giflib-tools netpbm webp libheif-examples xwallpaper feh hyperfine time strace) ;;
 esac
 
 missing=()
