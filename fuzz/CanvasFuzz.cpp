@@ -21,6 +21,7 @@
 #include "wallpaper/convert/RowSink.h"
 #include "wallpaper/desktop/CanvasPlacement.h"
 #include "wallpaper/desktop/MemoryCanvasSurface.h"
+#include "wallpaper/desktop/PictureArea.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ std::optional<Layout> ReadLayout(std::string_view& data) {
     }
     const auto byte = [&data](std::size_t i) { return static_cast<unsigned char>(data[i]); };
     Layout layout;
-    layout.placement = static_cast<drivane::WallpaperPlacement>(byte(0) % 3);
+    layout.placement = static_cast<drivane::WallpaperPlacement>(byte(0) % 5);
     layout.screen = QSize(1 + byte(1), 1 + byte(2));
     const std::size_t monitors = byte(3) % 4;
     if (data.size() < 4 + 4 * monitors) {
@@ -170,9 +171,11 @@ void CheckTiled(const drivane::MemoryCanvasSurface& surface, QSize screen, const
     }
 }
 
-void CheckStretched(const drivane::MemoryCanvasSurface& surface, const drivane::CanvasPlacement& placement,
-                    const Rows& rows) {
-    // Every stretched pixel is a weighted mean of the picture's: inside its range in every channel.
+// Stretched, filled or fitted: the part of each monitor the picture covers is written, and the rest (a fitted
+// picture's bars) is left black.
+void CheckScaled(const drivane::MemoryCanvasSurface& surface, const drivane::CanvasPlacement& placement,
+                 const Rows& rows) {
+    // Every scaled pixel is a weighted mean of the picture's: inside its range in every channel.
     uint32_t low[3] = {255, 255, 255};
     uint32_t high[3] = {0, 0, 0};
     for (const uint32_t pixel : rows.picture) {
@@ -182,14 +185,30 @@ void CheckStretched(const drivane::MemoryCanvasSurface& surface, const drivane::
             high[c] = std::max(high[c], level);
         }
     }
+    const bool overlapping = Overlapping(placement.monitors());
+    const QSize picture(static_cast<int>(rows.width), static_cast<int>(rows.height));
     for (const QRect& monitor : placement.monitors()) {
+        const QRect area = drivane::AreaOnMonitor(placement.placement(), picture, monitor.size())
+                               .target.translated(monitor.topLeft());
+        Check(monitor.contains(area), "a scaled picture reaches past its monitor");
+        if (placement.placement() == drivane::WallpaperPlacement::Fit) {
+            Check(area.width() == monitor.width() || area.height() == monitor.height(),
+                  "a fitted picture touches neither pair of its monitor's edges");
+        } else {
+            Check(area == monitor, "a stretched or filled picture leaves part of its monitor");
+        }
         for (int y = monitor.top(); y <= monitor.bottom(); ++y) {
             for (int x = monitor.left(); x <= monitor.right(); ++x) {
-                Check(surface.TimesWritten(x, y) > 0, "a pixel of a stretched monitor is not written");
+                if (!area.contains(x, y)) {
+                    Check(overlapping || (surface.TimesWritten(x, y) == 0 && surface.Pixel(x, y) == 0),
+                          "the bars beside a fitted picture are not black");
+                    continue;
+                }
+                Check(surface.TimesWritten(x, y) > 0, "a pixel of a scaled picture is not written");
                 for (int c = 0; c < 3 && !rows.picture.empty(); ++c) {
                     const uint32_t level = surface.Pixel(x, y) >> (16 - 8 * c) & 0xFF;
                     Check(level >= low[c] && level <= high[c],
-                          "a stretched pixel is outside the picture's colours");
+                          "a scaled pixel is outside the picture's colours");
                 }
             }
         }
@@ -248,7 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             CheckTiled(surface, layout->screen, rows);
             break;
         case drivane::WallpaperPlacement::Stretch:
-            CheckStretched(surface, placement, rows);
+        case drivane::WallpaperPlacement::Fill:
+        case drivane::WallpaperPlacement::Fit:
+            CheckScaled(surface, placement, rows);
             break;
     }
     return 0;

@@ -31,6 +31,8 @@ struct StringKey {
 // Section DRIVANE, with the default start-up uses when the key is missing or unreadable.
 inline constexpr BoolKey kTile{"TILE", false};
 inline constexpr BoolKey kStretch{"STRETCH", false};
+// How a stretched wallpaper is stretched: 0 exactly, 1 fill, 2 fit (wallpaper/StretchMode.h).
+inline constexpr IntKey kStretchMode{"STRETCHMODE", 0};
 inline constexpr BoolKey kAutoClose{"AUTOCLOSE", false};
 inline constexpr BoolKey kAutoChange{"AUTOCHANGE", false};
 inline constexpr BoolKey kActiveDesktop{"ACTIVEDESKTOP", false};

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <utility>
 
 #include "tray/ImageList.h"
 #include "tray/NotifyIcon.h"
@@ -156,6 +157,7 @@ void TForm1::CreateControls() {
     layout->Place(CloseTime, {104, 171, 41, 22}, akLeft | akBottom);
     WheelNeedsFocus(CloseTime);
     CreateIntervalBox(*layout);
+    CreateStretchModeBox(*panelLayout);
 
     static const ControlRow<TCheckBox> kCheckBoxes[] = {
         {&TForm1::Tiled,
@@ -169,7 +171,7 @@ void TForm1::CreateControls() {
          "Stretched",
          "Stretch",
          "Stretch the wallpaper",
-         {0, 62, 72, 13},
+         {0, 44, 72, 13},
          akRight | akBottom,
          ControlParent::Panel},
         {&TForm1::autoclose,
@@ -279,12 +281,31 @@ void TForm1::CreateIntervalBox(AnchorLayout& layout) {
     layout.Place(ChangeTime, {152, 217, 105, 21}, akLeft | akBottom);
 }
 
+// Under Stretch, at the panel's bottom with it: how Stretch stretches.
+void TForm1::CreateStretchModeBox(AnchorLayout& panelLayout) {
+    StretchModeBox = Named(new QComboBox(panelLayout.parentWidget()), "StretchModeBox",
+                           QStringLiteral("How to stretch the wallpaper"));
+    // In the order of the numbers the settings file keeps.
+    const std::pair<const char*, const char*> modes[] = {
+        {"Exactly", "Stretch to the screen's size, whatever the picture's proportions"},
+        {"Fill", "Cover the screen, keeping the picture's proportions; what overflows is cut off"},
+        {"Fit", "Show the whole picture, keeping its proportions, with bars beside or above it"},
+    };
+    for (const auto& [caption, hint] : modes) {
+        StretchModeBox->addItem(QString::fromUtf8(caption));
+        StretchModeBox->setItemData(StretchModeBox->count() - 1, QString::fromUtf8(hint), Qt::ToolTipRole);
+    }
+    StretchModeBox->setCurrentIndex(0);
+    WheelNeedsFocus(StretchModeBox);
+    panelLayout.Place(StretchModeBox, {0, 64, 73, 21}, akRight | akBottom);
+}
+
 void TForm1::SetTabOrder() {
     const QList<QWidget*> windowOrder = {
-        CheckListBox1, DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,  AddDir,
-        Tiled,         Stretched,         autoclose,      CloseTime, AutoChange, TimedChange,
-        ChangeTime,    UseActiveDeskTop,  LoginStart,     bmpfile,   giffile,    jpgfile,
-        Button2,       Button3,           Button1};
+        CheckListBox1, DirectoryListBox1, DriveComboBox1,   BtnAddDir,  BtnDelDir, AddDir,
+        Tiled,         Stretched,         StretchModeBox,   autoclose,  CloseTime, AutoChange,
+        TimedChange,   ChangeTime,        UseActiveDeskTop, LoginStart, bmpfile,   giffile,
+        jpgfile,       Button2,           Button3,          Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }

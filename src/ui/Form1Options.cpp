@@ -9,31 +9,50 @@
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
+#include "wallpaper/StretchMode.h"
 
 namespace drivane {
 
-// Tile and stretch act on the current wallpaper at once: the desktop values are rewritten and reloaded,
-// no picture is converted. The option is read back from the file, with its own default, and handed on.
-void TForm1::ApplyDisplayOption(std::string_view key, bool checked, bool readBackDefault,
-                                void (DesktopWallpaper::*set)(bool)) {
+// Tile, stretch and how to stretch act on the current wallpaper at once: the desktop values are rewritten
+// and reloaded, no picture is converted. The option is read back from the file, with its own default, and
+// handed on.
+void TForm1::ApplyDisplayOption(std::string_view key, int value, void (TForm1::*set)(IniFile& settings)) {
     {
         IniFile settings = Settings();
-        settings.WriteBool(keys::kDrivane, key, checked);
-        (services_.desktop.*set)(settings.ReadBool(keys::kDrivane, key, readBackDefault));
+        settings.WriteInteger(keys::kDrivane, key, value);
+        (this->*set)(settings);
         services_.desktop.RefreshDesktopWallpaper();
     }
     services_.activeDesktop.ActiveDesktopApplyChanges();
     ReportDesktopFailure(services_.desktop);
 }
 
+void TForm1::SetTileFrom(IniFile& settings) {
+    services_.desktop.SetWallpaperTile(
+        settings.ReadBool(keys::kDrivane, keys::kTile.name, keys::kTileReadBackDefault));
+}
+
+void TForm1::SetStretchFrom(IniFile& settings) {
+    const int mode =
+        settings.ReadInteger(keys::kDrivane, keys::kStretchMode.name, keys::kStretchMode.startDefault);
+    services_.desktop.SetWallpaperStretch(
+        settings.ReadBool(keys::kDrivane, keys::kStretch.name, keys::kStretchReadBackDefault),
+        StretchModeFromNumber(mode));
+}
+
 void TForm1::TiledClick() {
-    ApplyDisplayOption(keys::kTile.name, Tiled->Checked(), keys::kTileReadBackDefault,
-                       &DesktopWallpaper::SetWallpaperTile);
+    ApplyDisplayOption(keys::kTile.name, Tiled->Checked() ? 1 : 0, &TForm1::SetTileFrom);
 }
 
 void TForm1::StretchedClick() {
-    ApplyDisplayOption(keys::kStretch.name, Stretched->Checked(), keys::kStretchReadBackDefault,
-                       &DesktopWallpaper::SetWallpaperStretch);
+    // The choice of how to stretch means nothing without stretching; it keeps its value meanwhile.
+    StretchModeBox->setEnabled(Stretched->Checked());
+    ApplyDisplayOption(keys::kStretch.name, Stretched->Checked() ? 1 : 0, &TForm1::SetStretchFrom);
+}
+
+// The user's choice only: setting the item from code runs nothing.
+void TForm1::StretchModeBoxChange() {
+    ApplyDisplayOption(keys::kStretchMode.name, StretchModeBox->currentIndex(), &TForm1::SetStretchFrom);
 }
 
 // Auto-close and timed change exclude each other.

@@ -21,6 +21,7 @@
 #include "ui/controls/TPathLabel.h"
 #include "ui/controls/TSpinEdit.h"
 #include "ui/controls/TTimer.h"
+#include "wallpaper/StretchMode.h"
 
 namespace drivane {
 
@@ -41,6 +42,9 @@ void TForm1::FormCreate() {
         using namespace keys;
         Tiled->SetChecked(settings.ReadBool(kDrivane, kTile.name, kTile.startDefault));
         Stretched->SetChecked(settings.ReadBool(kDrivane, kStretch.name, kStretch.startDefault));
+        // Setting the item from code runs no handler; an unknown number shows as "Exactly", as it acts.
+        StretchModeBox->setCurrentIndex(static_cast<int>(StretchModeFromNumber(
+            settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault))));
         autoclose->SetChecked(settings.ReadBool(kDrivane, kAutoClose.name, kAutoClose.startDefault));
         AutoChange->SetChecked(settings.ReadBool(kDrivane, kAutoChange.name, kAutoChange.startDefault));
         UseActiveDeskTop->SetChecked(

@@ -69,6 +69,7 @@ void TForm1::WireEvents() {
     // The interval list: the user's choice of an item and every edit of its text; not code.
     Wire(ChangeTime, &QComboBox::activated, this, &TForm1::ChangeTimeChange);
     Wire(ChangeTime->lineEdit(), &QLineEdit::textEdited, this, &TForm1::ChangeTimeChange);
+    Wire(StretchModeBox, &QComboBox::activated, this, &TForm1::StretchModeBoxChange);
 
     Wire(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     Wire(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);

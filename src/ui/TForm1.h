@@ -64,6 +64,7 @@ public:
     void SpeedButton1Click();
     void TiledClick();
     void StretchedClick();
+    void StretchModeBoxChange();
     void autocloseClick();
     void AutoChangeClick();
     void bmpfileClick();
@@ -129,6 +130,9 @@ public:
     QFrame* Panel1;
     TCheckBox* Tiled;
     TCheckBox* Stretched;
+    // How Stretch stretches: exactly, fill or fit, in the order of the numbers the settings file keeps.
+    // Usable only while Stretch is ticked.
+    QComboBox* StretchModeBox;
     TCheckBox* autoclose;
     TSpinEdit* CloseTime;
     QLabel* Label4;
@@ -185,6 +189,7 @@ private:
     void CreateControls();
     void CreateDirectoryControls(AnchorLayout& layout);
     void CreateIntervalBox(AnchorLayout& layout);
+    void CreateStretchModeBox(AnchorLayout& panelLayout);
     void CreateComponents();
     void WireEvents();
     void SetTabOrder();
@@ -195,8 +200,10 @@ private:
     TDateTime Now() const;
     // A fresh access object on the settings file, for one handler.
     static IniFile Settings();
-    void ApplyDisplayOption(std::string_view key, bool checked, bool readBackDefault,
-                            void (DesktopWallpaper::*set)(bool));
+    // Writes one display option, then hands what the file holds now to the desktop with `set`.
+    void ApplyDisplayOption(std::string_view key, int value, void (TForm1::*set)(IniFile& settings));
+    void SetTileFrom(IniFile& settings);
+    void SetStretchFrom(IniFile& settings);
 
     FormServices services_;
     bool shownOnce_ = false;

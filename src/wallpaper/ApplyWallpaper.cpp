@@ -10,6 +10,7 @@
 #include "settings/IniFile.h"
 #include "settings/RegionalFormats.h"
 #include "settings/SettingsKeys.h"
+#include "wallpaper/StretchMode.h"
 #include "wallpaper/convert/PictureConverter.h"
 
 namespace drivane {
@@ -70,12 +71,15 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
     // into the bitmap, and shows them only after the bitmap has replaced the old one.
     const bool tile = settings.ReadBool(kDrivane, kTile.name, false);
     const bool stretch = settings.ReadBool(kDrivane, kStretch.name, true);
-    const std::unique_ptr<convert::RowSink> gathered = services.desktop.GatherPictureRows(tile, stretch);
+    const StretchMode mode =
+        StretchModeFromNumber(settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault));
+    const std::unique_ptr<convert::RowSink> gathered =
+        services.desktop.GatherPictureRows(tile, stretch, mode);
     ConvertIntoPlace(path, *type, bitmap, gathered.get());
 
     services.desktop.SetWallpaperFile(bitmap);
     services.desktop.SetWallpaperTile(tile);
-    services.desktop.SetWallpaperStretch(stretch);
+    services.desktop.SetWallpaperStretch(stretch, mode);
     if (gathered) {
         services.desktop.RefreshDesktopWallpaperFrom(*gathered);
     } else {

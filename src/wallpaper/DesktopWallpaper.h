@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/Errors.h"
+#include "wallpaper/StretchMode.h"
 #include "wallpaper/convert/RowSink.h"
 
 namespace drivane {
@@ -17,16 +18,18 @@ public:
     // Stores the path when it names an existing .bmp file; false (nothing stored) otherwise.
     virtual bool SetWallpaperFile(const std::string& path) = 0;
     virtual void SetWallpaperTile(bool tile) = 0;
-    virtual void SetWallpaperStretch(bool stretch) = 0;
+    // Stores the style: `mode` says how a stretched wallpaper is stretched and matters only with `stretch`.
+    virtual void SetWallpaperStretch(bool stretch, StretchMode mode) = 0;
     // Applies the stored values to the running desktop; whether any desktop took them.
     virtual bool RefreshDesktopWallpaper() = 0;
 
     // For a desktop that draws the picture itself: before a change converts its picture, what takes the
-    // rows the converter stores, for a change that will store `tile` and `stretch` (a sink that wants no
-    // rows when no desktop running draws it). Null when the setter has nothing to carry to the refresh.
-    virtual std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) {
+    // rows the converter stores, for a change that will store `tile`, `stretch` and `mode` (a sink that wants
+    // no rows when no desktop running draws it). Null when the setter has nothing to carry to the refresh.
+    virtual std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch, StretchMode mode) {
         (void)tile;
         (void)stretch;
+        (void)mode;
         return nullptr;
     }
     // The refresh that ends such a change, once the conversion completed and its values are stored: a

@@ -17,7 +17,12 @@ public:
         return true;
     }
     void SetWallpaperTile(bool tile) override { calls.push_back(tile ? "tile 1" : "tile 0"); }
-    void SetWallpaperStretch(bool stretch) override { calls.push_back(stretch ? "stretch 1" : "stretch 0"); }
+    // "stretch 1" for an exact stretch, "stretch 1 fill" or "stretch 1 fit" for the others; the mode of a
+    // style that does not stretch shows nowhere, so it is not recorded.
+    void SetWallpaperStretch(bool stretch, StretchMode mode) override {
+        const char* how = mode == StretchMode::Fill ? " fill" : mode == StretchMode::Fit ? " fit" : "";
+        calls.push_back(stretch ? std::string("stretch 1") + how : "stretch 0");
+    }
     bool RefreshDesktopWallpaper() override {
         calls.push_back("refresh");
         return true;

@@ -115,13 +115,20 @@ TEST_F(WindowsDesktopWallpaperTest, TileAndStretchWriteTheirOwnValueOnly) {
     wallpaper_->SetWallpaperTile(true);
     EXPECT_EQ(Value(L"TileWallpaper"), L"1");
     EXPECT_EQ(Value(L"WallpaperStyle"), L"<missing>");
-    wallpaper_->SetWallpaperStretch(true);
+    wallpaper_->SetWallpaperStretch(true, StretchMode::Exactly);
     EXPECT_EQ(Value(L"WallpaperStyle"), L"2");
     EXPECT_EQ(Value(L"TileWallpaper"), L"1");
     wallpaper_->SetWallpaperTile(false);
     EXPECT_EQ(Value(L"TileWallpaper"), L"0");
     EXPECT_EQ(test::RedirectedUserKey::StoredBytes(kDesktopKey, L"TileWallpaper"), 2 * sizeof(wchar_t));
-    wallpaper_->SetWallpaperStretch(false);
+    // Fill and fit: the numbers Windows itself stores for them; the mode of a style not stretched shows
+    // nowhere.
+    wallpaper_->SetWallpaperStretch(true, StretchMode::Fill);
+    EXPECT_EQ(Value(L"WallpaperStyle"), L"10");
+    wallpaper_->SetWallpaperStretch(true, StretchMode::Fit);
+    EXPECT_EQ(Value(L"WallpaperStyle"), L"6");
+    EXPECT_EQ(Value(L"TileWallpaper"), L"0");
+    wallpaper_->SetWallpaperStretch(false, StretchMode::Fit);
     EXPECT_EQ(Value(L"WallpaperStyle"), L"0");
     EXPECT_EQ(Value(L"Wallpaper"), L"<missing>");
     EXPECT_EQ(calls_->openKeys, 0);
@@ -136,7 +143,7 @@ TEST_F(WindowsDesktopWallpaperTest, TheUsersDesktopKeyIsWrittenWhateverItsCase) 
     ASSERT_EQ(RegSetValueExW(existing, L"Pattern", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4),
               ERROR_SUCCESS);
     RegCloseKey(existing);
-    wallpaper_->SetWallpaperStretch(true);
+    wallpaper_->SetWallpaperStretch(true, StretchMode::Exactly);
     EXPECT_EQ(test::RedirectedUserKey::Read(L"Control Panel\\Desktop", L"WallpaperStyle"), L"2");
     EXPECT_EQ(test::RedirectedUserKey::Read(L"Control Panel\\Desktop", L"Pattern"), L"x");
 }
@@ -236,7 +243,7 @@ TEST_F(WindowsDesktopWallpaperTest, TheSystemTakesARealRefresh) {
     WriteSmallBitmap(bitmap);
     ASSERT_TRUE(real->SetWallpaperFile(bitmap));
     real->SetWallpaperTile(true);
-    real->SetWallpaperStretch(false);
+    real->SetWallpaperStretch(false, StretchMode::Exactly);
     EXPECT_EQ(Value(L"Wallpaper"), wide::Widen(bitmap));
     EXPECT_TRUE(real->RefreshDesktopWallpaper());
     EXPECT_EQ(real->TakeFailureReport(), "");

@@ -1,5 +1,7 @@
 #include "wallpaper/desktop/CanvasPlacement.h"
 
+#include "wallpaper/desktop/PictureArea.h"
+
 #include <algorithm>
 #include <limits>
 #include <new>
@@ -59,27 +61,26 @@ void CanvasPlacement::Lay() {
     }
     std::vector<QRect> areas;
     for (const QRect& monitor : monitors_) {
-        if (placement_ == WallpaperPlacement::Stretch) {
-            auto same = std::find_if(stretches_.begin(), stretches_.end(),
-                                     [&](const Stretch& stretch) { return stretch.size == monitor.size(); });
-            if (same == stretches_.end()) {
-                stretches_.push_back(Stretch{
-                    monitor.size(), StretchedRows(width_, height_, monitor.width(), monitor.height()), {}});
-                same = std::prev(stretches_.end());
-            }
-            same->areas.push_back(areas.size());
-            areas.push_back(monitor);
+        const PictureArea part = AreaOnMonitor(placement_, QSize(width_, height_), monitor.size());
+        const QRect area = part.target.translated(monitor.topLeft());
+        if (placement_ == WallpaperPlacement::Centre) {
+            centred_.push_back(Centred{part.source.x(), part.source.y(), part.source.height(), areas.size()});
+            areas.push_back(area);
             continue;
         }
-        // A picture larger than the monitor loses equal parts on either side.
-        const QRect placed(monitor.x() + (monitor.width() - width_) / 2,
-                           monitor.y() + (monitor.height() - height_) / 2, width_, height_);
-        const QRect visible = placed & monitor;
-        if (!visible.isEmpty()) {
-            centred_.push_back(
-                Centred{visible.x() - placed.x(), visible.y() - placed.y(), visible.height(), areas.size()});
-            areas.push_back(visible);
+        auto same = std::find_if(stretches_.begin(), stretches_.end(), [&](const Stretch& stretch) {
+            return stretch.source == part.source && stretch.size == area.size();
+        });
+        if (same == stretches_.end()) {
+            stretches_.push_back(
+                Stretch{part.source,
+                        area.size(),
+                        StretchedRows(part.source.width(), part.source.height(), area.width(), area.height()),
+                        {}});
+            same = std::prev(stretches_.end());
         }
+        same->areas.push_back(areas.size());
+        areas.push_back(area);
     }
     surface_.BeginAreas(areas);
 }
@@ -109,11 +110,18 @@ void CanvasPlacement::Draw(int y, const uint32_t* pixels) {
         return;
     }
     for (Stretch& stretch : stretches_) {
-        const bool taken = stretch.rows.Add(y, pixels, [this, &stretch](int row, const uint32_t* stretched) {
-            for (const std::size_t area : stretch.areas) {
-                surface_.PutRow(area, row, stretched);
-            }
-        });
+        // A filled picture's rows above and below the part that shows are not needed.
+        if (y < stretch.source.top() || y > stretch.source.bottom()) {
+            continue;
+        }
+        const uint32_t* part = pixels + stretch.source.left();
+        const int partRow = y - stretch.source.top();
+        const bool taken =
+            stretch.rows.Add(partRow, part, [this, &stretch](int row, const uint32_t* stretched) {
+                for (const std::size_t area : stretch.areas) {
+                    surface_.PutRow(area, row, stretched);
+                }
+            });
         if (!taken) {
             Fail();
             return;

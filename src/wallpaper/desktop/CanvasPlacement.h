@@ -14,7 +14,8 @@
 namespace drivane {
 
 // Which rows of a picture go where on the screen, for each monitor, while the rows come in (in any order):
-// stretched to each monitor, centred on each monitor over black, or tiled from the screen's origin. Holds a
+// stretched, filled or fitted to each monitor (PictureArea.h), centred on each monitor over black, or tiled
+// from the screen's origin. Holds a
 // few rows at a time, never the picture; the surface it writes to holds the result.
 class CanvasPlacement {
 public:
@@ -36,8 +37,10 @@ public:
     bool Complete();
 
 private:
-    // The picture stretched to one size, shown on every monitor of that size: monitors often share one.
+    // One part of the picture scaled to one size, shown on every monitor that takes the same: monitors often
+    // share one.
     struct Stretch {
+        QRect source;
         QSize size;
         StretchedRows rows;
         std::vector<std::size_t> areas;

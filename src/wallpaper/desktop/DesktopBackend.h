@@ -11,9 +11,10 @@
 
 namespace drivane {
 
-// How the picture covers the desktop: tiled from the origin, stretched to each monitor, or centred on each
-// monitor over black.
-enum class WallpaperPlacement { Tile, Stretch, Centre };
+// How the picture covers the desktop: tiled from the origin, stretched to each monitor, centred on each
+// monitor over black, or scaled in its own proportions to each monitor, either to cover it (Fill, the
+// overflow cut off) or to show whole (Fit, the rest of the monitor as around a centred picture).
+enum class WallpaperPlacement { Tile, Stretch, Centre, Fill, Fit };
 
 // A window that draws a desktop over the X root window, by the names of the program behind it.
 struct DesktopWindow {

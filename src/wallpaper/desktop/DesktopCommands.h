@@ -31,8 +31,11 @@ int XfceImageStyle(WallpaperPlacement placement);
 std::vector<std::string> XfceBackdropFolders(const std::vector<std::string>& properties,
                                              const std::vector<std::string>& monitors);
 
-// The wallpaper mode name of pcmanfm and pcmanfm-qt.
+// The wallpaper mode names of pcmanfm-qt (LXQt), pcmanfm (LXDE) and swaybg: they share the three older
+// names and differ on fill.
+const char* PcmanfmQtMode(WallpaperPlacement placement);
 const char* PcmanfmMode(WallpaperPlacement placement);
+const char* SwaybgMode(WallpaperPlacement placement);
 // pcmanfm's command line that hands the running LXDE desktop the picture.
 std::vector<std::string> PcmanfmArguments(const std::string& path, WallpaperPlacement placement);
 // swaybg's command line that shows the picture on every output.

@@ -24,14 +24,16 @@ public:
     // The values are only stored: no desktop is reached, so the module is not needed for them.
     bool SetWallpaperFile(const std::string& path) override { return stored_wallpaper::SetFile(path); }
     void SetWallpaperTile(bool tile) override { stored_wallpaper::SetTile(tile); }
-    void SetWallpaperStretch(bool stretch) override { stored_wallpaper::SetStretch(stretch); }
+    void SetWallpaperStretch(bool stretch, StretchMode mode) override {
+        stored_wallpaper::SetStretch(stretch, mode);
+    }
     // Start-up refreshes when it sets tile or stretch; with no picture stored yet there is nothing to show,
     // and the setter answers so without loading the module.
     bool RefreshDesktopWallpaper() override {
         return stored_wallpaper::Showable() && Setter().RefreshDesktopWallpaper();
     }
-    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) override {
-        return Setter().GatherPictureRows(tile, stretch);
+    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch, StretchMode mode) override {
+        return Setter().GatherPictureRows(tile, stretch, mode);
     }
     bool RefreshDesktopWallpaperFrom(convert::RowSink& gathered) override {
         return Setter().RefreshDesktopWallpaperFrom(gathered);

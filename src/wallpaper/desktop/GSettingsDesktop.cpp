@@ -25,13 +25,18 @@ using SchemaPtr = std::unique_ptr<GSettingsSchema, GFree<GSettingsSchema, g_sett
 using KeyPtr = std::unique_ptr<GSettingsSchemaKey, GFree<GSettingsSchemaKey, g_settings_schema_key_unref>>;
 using ObjectPtr = std::unique_ptr<GObject, GFree<GObject, UnrefObject>>;
 
-// The picture-options nick each desktop's background enum gives the three placements.
+// The picture-options nick each desktop's background enum gives the placements: the GNOME, Cinnamon and
+// MATE schemas share these names.
 const char* OptionsNick(WallpaperPlacement placement) {
     switch (placement) {
         case WallpaperPlacement::Tile:
             return "wallpaper";
         case WallpaperPlacement::Stretch:
             return "stretched";
+        case WallpaperPlacement::Fill:
+            return "zoom";
+        case WallpaperPlacement::Fit:
+            return "scaled";
         case WallpaperPlacement::Centre:
             break;
     }

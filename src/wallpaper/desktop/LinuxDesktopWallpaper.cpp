@@ -14,16 +14,27 @@ namespace drivane {
 
 namespace {
 
-// Tiling wins over the style; style "2" stretches; anything else is centred.
+// Tiling wins over the style; style "2" stretches, "10" fills, "6" fits; anything else is centred.
 WallpaperPlacement PlacementOf(const WallpaperValues& values) {
     if (values.tileWallpaper == "1") {
         return WallpaperPlacement::Tile;
     }
-    return values.wallpaperStyle == "2" ? WallpaperPlacement::Stretch : WallpaperPlacement::Centre;
+    const std::string& style = values.wallpaperStyle;
+    if (style == WallpaperStyleValue(true, StretchMode::Exactly)) {
+        return WallpaperPlacement::Stretch;
+    }
+    if (style == WallpaperStyleValue(true, StretchMode::Fill)) {
+        return WallpaperPlacement::Fill;
+    }
+    if (style == WallpaperStyleValue(true, StretchMode::Fit)) {
+        return WallpaperPlacement::Fit;
+    }
+    return WallpaperPlacement::Centre;
 }
 
-WallpaperPlacement PlacementOf(bool tile, bool stretch) {
-    return PlacementOf(WallpaperValues{"", tile ? "1" : "0", stretch ? "2" : "0"});
+WallpaperPlacement PlacementOf(bool tile, bool stretch, StretchMode mode) {
+    return PlacementOf(
+        WallpaperValues{"", tile ? "1" : "0", std::string(WallpaperStyleValue(stretch, mode))});
 }
 
 // The rows of a change's picture, handed to each backend that draws the picture itself, and the session
@@ -83,12 +94,14 @@ class LinuxDesktopWallpaper final : public DesktopWallpaper {
 public:
     bool SetWallpaperFile(const std::string& path) override { return stored_wallpaper::SetFile(path); }
     void SetWallpaperTile(bool tile) override { stored_wallpaper::SetTile(tile); }
-    void SetWallpaperStretch(bool stretch) override { stored_wallpaper::SetStretch(stretch); }
+    void SetWallpaperStretch(bool stretch, StretchMode mode) override {
+        stored_wallpaper::SetStretch(stretch, mode);
+    }
 
     bool RefreshDesktopWallpaper() override { return Refresh(SessionEnvironment::FromProcess(), nullptr); }
 
-    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) override {
-        const WallpaperPlacement placement = PlacementOf(tile, stretch);
+    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch, StretchMode mode) override {
+        const WallpaperPlacement placement = PlacementOf(tile, stretch, mode);
         auto rows = std::make_unique<ChangeRows>(SessionEnvironment::FromProcess(), placement);
         for (DesktopBackend* backend : ChooseDesktopBackends(backends_, rows->environment()).backends) {
             if (std::unique_ptr<convert::RowSink> gatherer = backend->GatherRows(placement)) {

@@ -87,6 +87,23 @@ public:
 
 }  // namespace
 
+// pcmanfm --help-all: MODE=(color|stretch|fit|crop|center|tile|screen).
+const char* PcmanfmMode(WallpaperPlacement placement) {
+    switch (placement) {
+        case WallpaperPlacement::Tile:
+            return "tile";
+        case WallpaperPlacement::Stretch:
+            return "stretch";
+        case WallpaperPlacement::Fill:
+            return "crop";
+        case WallpaperPlacement::Fit:
+            return "fit";
+        case WallpaperPlacement::Centre:
+            break;
+    }
+    return "center";
+}
+
 std::vector<std::string> PcmanfmArguments(const std::string& path, WallpaperPlacement placement) {
     // The path is absolute (ChangingPath), so it cannot be read as an option; pcmanfm ignores relative ones.
     return {"pcmanfm", "--set-wallpaper", path, "--wallpaper-mode", PcmanfmMode(placement)};

@@ -38,7 +38,7 @@ public:
         }
         const BusReply reply =
             bus->Call(kPcmanfmQtService, "/Application", "org.pcmanfm.Application", "setWallpaper",
-                      g_variant_new("(ss)", path.c_str(), PcmanfmMode(request.Placement())), nullptr, 5000);
+                      g_variant_new("(ss)", path.c_str(), PcmanfmQtMode(request.Placement())), nullptr, 5000);
         if (!reply) {
             request.Refuse("pcmanfm-qt: " + reply.error);
             return false;
@@ -49,12 +49,18 @@ public:
 
 }  // namespace
 
-const char* PcmanfmMode(WallpaperPlacement placement) {
+// pcmanfm-qt --help: MODE=(color|stretch|fit|center|tile|zoom). Releases before 1.4 list zoom there but drop
+// it when it comes over the bus, keeping the mode they had.
+const char* PcmanfmQtMode(WallpaperPlacement placement) {
     switch (placement) {
         case WallpaperPlacement::Tile:
             return "tile";
         case WallpaperPlacement::Stretch:
             return "stretch";
+        case WallpaperPlacement::Fill:
+            return "zoom";
+        case WallpaperPlacement::Fit:
+            return "fit";
         case WallpaperPlacement::Centre:
             break;
     }

@@ -44,12 +44,17 @@ std::string JavaScriptStringLiteral(std::string_view text) {
 }
 
 int PlasmaFillMode(WallpaperPlacement placement) {
-    // QtQuick Image.fillMode: Stretch 0, Tile 3, Pad 6 (unscaled in the middle; Plasma's "Centered").
+    // QtQuick Image.fillMode: Stretch 0, PreserveAspectFit 1, PreserveAspectCrop 2, Tile 3, Pad 6 (unscaled
+    // in the middle; Plasma's "Centered").
     switch (placement) {
         case WallpaperPlacement::Tile:
             return 3;
         case WallpaperPlacement::Stretch:
             return 0;
+        case WallpaperPlacement::Fill:
+            return 2;
+        case WallpaperPlacement::Fit:
+            return 1;
         case WallpaperPlacement::Centre:
             break;
     }

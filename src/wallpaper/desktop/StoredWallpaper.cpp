@@ -32,8 +32,8 @@ void SetTile(bool tile) {
     Store().Set(kTileWallpaperValue, tile ? "1" : "0");
 }
 
-void SetStretch(bool stretch) {
-    Store().Set(kWallpaperStyleValue, stretch ? "2" : "0");
+void SetStretch(bool stretch, StretchMode mode) {
+    Store().Set(kWallpaperStyleValue, WallpaperStyleValue(stretch, mode));
 }
 
 std::optional<WallpaperValues> Showable() {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "wallpaper/StretchMode.h"
 #include "wallpaper/desktop/WallpaperStore.h"
 
 namespace drivane::stored_wallpaper {
@@ -13,7 +14,7 @@ namespace drivane::stored_wallpaper {
 // Stores the path when it names an existing .bmp file; false (nothing stored) otherwise.
 bool SetFile(const std::string& path);
 void SetTile(bool tile);
-void SetStretch(bool stretch);
+void SetStretch(bool stretch, StretchMode mode);
 // The stored values when they name a picture a desktop could show; nothing otherwise.
 std::optional<WallpaperValues> Showable();
 

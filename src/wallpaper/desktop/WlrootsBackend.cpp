@@ -197,10 +197,26 @@ public:
 
 }  // namespace
 
+// swaybg --help: stretch, fit, fill, center, tile, or solid_color.
+const char* SwaybgMode(WallpaperPlacement placement) {
+    switch (placement) {
+        case WallpaperPlacement::Tile:
+            return "tile";
+        case WallpaperPlacement::Stretch:
+            return "stretch";
+        case WallpaperPlacement::Fill:
+            return "fill";
+        case WallpaperPlacement::Fit:
+            return "fit";
+        case WallpaperPlacement::Centre:
+            break;
+    }
+    return "center";
+}
+
 std::vector<std::string> SwaybgArguments(const std::string& path, WallpaperPlacement placement) {
-    // swaybg names the three placements as pcmanfm does.
-    std::vector<std::string> arguments = {"swaybg", "-o", "*", "-i", path, "-m", PcmanfmMode(placement)};
-    if (placement == WallpaperPlacement::Centre) {
+    std::vector<std::string> arguments = {"swaybg", "-o", "*", "-i", path, "-m", SwaybgMode(placement)};
+    if (placement == WallpaperPlacement::Centre || placement == WallpaperPlacement::Fit) {
         // Without a colour the surround stays transparent and the compositor's own grey shows.
         arguments.insert(arguments.end(), {"-c", "#000000"});
     }

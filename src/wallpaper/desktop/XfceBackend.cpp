@@ -129,12 +129,16 @@ private:
 }  // namespace
 
 int XfceImageStyle(WallpaperPlacement placement) {
-    // xfdesktop's common/xfdesktop-common.h: 1 centered, 2 tiled, 3 stretched.
+    // xfdesktop's common/xfdesktop-common.h: 1 centered, 2 tiled, 3 stretched, 4 scaled, 5 zoomed.
     switch (placement) {
         case WallpaperPlacement::Tile:
             return 2;
         case WallpaperPlacement::Stretch:
             return 3;
+        case WallpaperPlacement::Fill:
+            return 5;
+        case WallpaperPlacement::Fit:
+            return 4;
         case WallpaperPlacement::Centre:
             break;
     }

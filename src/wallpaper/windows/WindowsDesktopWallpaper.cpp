@@ -69,7 +69,11 @@ public:
 
     void SetWallpaperTile(bool tile) override { Write(L"TileWallpaper", tile ? L"1" : L"0"); }
 
-    void SetWallpaperStretch(bool stretch) override { Write(L"WallpaperStyle", stretch ? L"2" : L"0"); }
+    // Like tiling and stretching before, the value is written on its own: with TileWallpaper "1" the shell
+    // decides how the pair shows.
+    void SetWallpaperStretch(bool stretch, StretchMode mode) override {
+        Write(L"WallpaperStyle", wide::Widen(WallpaperStyleValue(stretch, mode)));
+    }
 
     bool RefreshDesktopWallpaper() override {
         // No file name: the shell reads the three values as they stand in the registry. Without

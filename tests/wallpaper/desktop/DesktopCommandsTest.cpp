@@ -79,14 +79,20 @@ TEST(XfceBackdropFolders, WritesEveryExistingWorkspaceElseWorkspaceZeroOfEachMon
 
 TEST(DesktopModes, EachDesktopNamesThePlacementsItsOwnWay) {
     const WallpaperPlacement placements[] = {WallpaperPlacement::Tile, WallpaperPlacement::Stretch,
-                                             WallpaperPlacement::Centre};
-    const int xfce[] = {2, 3, 1};
-    const int plasma[] = {3, 0, 6};
-    const char* pcmanfm[] = {"tile", "stretch", "center"};
-    for (int i = 0; i < 3; ++i) {
+                                             WallpaperPlacement::Centre, WallpaperPlacement::Fill,
+                                             WallpaperPlacement::Fit};
+    const int xfce[] = {2, 3, 1, 5, 4};
+    const int plasma[] = {3, 0, 6, 2, 1};
+    const char* pcmanfmQt[] = {"tile", "stretch", "center", "zoom", "fit"};
+    const char* pcmanfm[] = {"tile", "stretch", "center", "crop", "fit"};
+    const char* swaybg[] = {"tile", "stretch", "center", "fill", "fit"};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(XfceImageStyle(placements[i]), xfce[i]);
         EXPECT_EQ(PlasmaFillMode(placements[i]), plasma[i]);
+        EXPECT_STREQ(PcmanfmQtMode(placements[i]), pcmanfmQt[i]);
         EXPECT_STREQ(PcmanfmMode(placements[i]), pcmanfm[i]);
+        EXPECT_STREQ(SwaybgMode(placements[i]), swaybg[i]);
     }
 }
 
@@ -100,6 +106,9 @@ TEST(HelperCommandLines, CarryThePathAsOneArgumentWhateverItHolds) {
     // Centred, the surround gets a colour: left transparent, the compositor's own grey would show.
     EXPECT_THAT(SwaybgArguments(path, WallpaperPlacement::Centre),
                 ElementsAreArray({"swaybg", "-o", "*", "-i", path.c_str(), "-m", "center", "-c", "#000000"}));
+    // So do a fitted picture's bars.
+    EXPECT_THAT(SwaybgArguments(path, WallpaperPlacement::Fit),
+                ElementsAreArray({"swaybg", "-o", "*", "-i", path.c_str(), "-m", "fit", "-c", "#000000"}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(DesktopModuleLoader, StoresTheValuesAndAnswersANeedlessRefreshWithoutTheMod
     const auto wallpaper = MakeDesktopWallpaperFromModule(kMissingModule);
 
     // As start-up does with stretch on and no wallpaper stored yet.
-    wallpaper->SetWallpaperStretch(true);
+    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
     EXPECT_FALSE(wallpaper->RefreshDesktopWallpaper());
     EXPECT_EQ(wallpaper->TakeFailureReport(), "");
 
@@ -54,7 +54,7 @@ TEST(DesktopModuleLoader, AUseThatReachesTheDesktopFailsNamingAModuleThatCannotB
             EXPECT_NE(std::string(error.what()).find(kMissingModule), std::string::npos) << error.what();
         }
     }
-    EXPECT_THROW(wallpaper->GatherPictureRows(false, true), Exception);
+    EXPECT_THROW(wallpaper->GatherPictureRows(false, true, StretchMode::Exactly), Exception);
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ protected:
     }
 
     // Stores a small bitmap and the placement, then refreshes under `desktop`.
-    bool Change(const std::string& desktop, bool tile = false, bool stretch = false) {
+    bool Change(const std::string& desktop, bool tile = false, bool stretch = false,
+                StretchMode mode = StretchMode::Exactly) {
         environment_.Set("XDG_CURRENT_DESKTOP", desktop);
         const std::string bitmap = home_.file("Pictures/a.bmp");
         std::filesystem::create_directories(home_.file("Pictures"));
@@ -86,7 +87,7 @@ protected:
         const auto wallpaper = MakeLinuxDesktopWallpaper();
         EXPECT_TRUE(wallpaper->SetWallpaperFile(bitmap));
         wallpaper->SetWallpaperTile(tile);
-        wallpaper->SetWallpaperStretch(stretch);
+        wallpaper->SetWallpaperStretch(stretch, mode);
         bitmap_ = bitmap;
         return wallpaper->RefreshDesktopWallpaper();
     }
@@ -171,16 +172,21 @@ TEST_F(GSettingsDesktops, PlacementFollowsTileThenStyle) {
         bool tile;
         bool stretch;
         const char* options;
+        StretchMode mode = StretchMode::Exactly;
     };
-    for (const Row row : {Row{true, false, "wallpaper"}, Row{true, true, "wallpaper"},
-                          Row{false, true, "stretched"}, Row{false, false, "centered"}}) {
+    for (const Row row :
+         {Row{true, false, "wallpaper"}, Row{true, true, "wallpaper", StretchMode::Fill},
+          Row{false, true, "stretched"}, Row{false, false, "centered"},
+          Row{false, true, "zoom", StretchMode::Fill}, Row{false, true, "scaled", StretchMode::Fit},
+          Row{false, false, "centered", StretchMode::Fit}}) {
         for (const auto& [desktop, schema] :
              std::map<std::string, std::string>{{"GNOME", "org.gnome.desktop.background"},
                                                 {"X-Cinnamon", "org.cinnamon.desktop.background"},
                                                 {"MATE", "org.mate.background"}}) {
-            ASSERT_TRUE(Change(desktop, row.tile, row.stretch));
+            ASSERT_TRUE(Change(desktop, row.tile, row.stretch, row.mode));
             EXPECT_EQ(Read(schema, "picture-options"), row.options)
-                << desktop << " tile " << row.tile << " stretch " << row.stretch;
+                << desktop << " tile " << row.tile << " stretch " << row.stretch << " mode "
+                << static_cast<int>(row.mode);
         }
     }
 }

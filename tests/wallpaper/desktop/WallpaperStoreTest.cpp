@@ -32,12 +32,12 @@ TEST(WallpaperStore, KeepsTheThreeValuesAsWritten) {
 
     ASSERT_TRUE(wallpaper->SetWallpaperFile(bitmap));
     wallpaper->SetWallpaperTile(true);
-    wallpaper->SetWallpaperStretch(true);
+    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
     EXPECT_EQ(ReadBytes(StorePath()), "Wallpaper=" + bitmap + "\nTileWallpaper=1\nWallpaperStyle=2\n");
 
     // Tiling twice keeps "1"; switching either off writes "0", never an empty value.
     wallpaper->SetWallpaperTile(true);
-    wallpaper->SetWallpaperStretch(false);
+    wallpaper->SetWallpaperStretch(false, StretchMode::Exactly);
     WallpaperValues values = WallpaperStore(StorePath()).Read();
     EXPECT_EQ(values.wallpaper, bitmap);
     EXPECT_EQ(values.tileWallpaper, "1");
@@ -48,6 +48,14 @@ TEST(WallpaperStore, KeepsTheThreeValuesAsWritten) {
     EXPECT_EQ(values.tileWallpaper, "0");
     EXPECT_EQ(values.wallpaperStyle, "0");
     EXPECT_EQ(values.wallpaper, bitmap);
+
+    // Fill and fit are stored as the style numbers Windows gives them; not stretched, the mode is not kept.
+    for (const auto& [mode, style] : {std::pair{StretchMode::Fill, "10"}, std::pair{StretchMode::Fit, "6"}}) {
+        wallpaper->SetWallpaperStretch(true, mode);
+        EXPECT_EQ(WallpaperStore(StorePath()).Read().wallpaperStyle, style);
+        wallpaper->SetWallpaperStretch(false, mode);
+        EXPECT_EQ(WallpaperStore(StorePath()).Read().wallpaperStyle, "0");
+    }
 }
 
 TEST(WallpaperStore, AnyPathFitsOnOneLineAndOtherLinesSurvive) {
@@ -137,7 +145,7 @@ TEST(WallpaperStore, UncreatableFolderFailsToCreateTheKey) {
 
     EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperFile(bitmap); }), expected);
     EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperTile(true); }), expected);
-    EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperStretch(false); }), expected);
+    EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperStretch(false, StretchMode::Exactly); }), expected);
 }
 
 TEST(WallpaperStore, UnwritableStoreFailsToSetTheNamedValue) {
@@ -151,7 +159,7 @@ TEST(WallpaperStore, UnwritableStoreFailsToSetTheNamedValue) {
     EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperFile(bitmap); }), "Failed to set data for 'Wallpaper'");
     EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperTile(false); }),
               "Failed to set data for 'TileWallpaper'");
-    EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperStretch(true); }),
+    EXPECT_EQ(FailureOf([&] { wallpaper->SetWallpaperStretch(true, StretchMode::Exactly); }),
               "Failed to set data for 'WallpaperStyle'");
     EXPECT_TRUE(std::filesystem::is_directory(StorePath()));
 }

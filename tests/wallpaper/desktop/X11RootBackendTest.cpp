@@ -105,7 +105,8 @@ protected:
     }
 
     // Stores the picture (as a BMP, unless `existing` names one) and the placement, and refreshes.
-    bool Show(const QImage& picture, bool tile, bool stretch, const std::string& existing = {}) {
+    bool Show(const QImage& picture, bool tile, bool stretch, const std::string& existing = {},
+              StretchMode mode = StretchMode::Exactly) {
         const std::string bitmap = existing.empty() ? home_.file("wallpaper.bmp") : existing;
         if (existing.empty()) {
             test::SaveBitmap(picture, bitmap);
@@ -113,7 +114,7 @@ protected:
         const auto wallpaper = MakeLinuxDesktopWallpaper();
         EXPECT_TRUE(wallpaper->SetWallpaperFile(bitmap));
         wallpaper->SetWallpaperTile(tile);
-        wallpaper->SetWallpaperStretch(stretch);
+        wallpaper->SetWallpaperStretch(stretch, mode);
         return wallpaper->RefreshDesktopWallpaper();
     }
 
@@ -286,6 +287,34 @@ TEST_F(X11Root, StretchOfAPictureManyTimesTheScreenIsAveragedDownWhileRead) {
     ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
 }
 
+// A 2:1 picture on the 4:3 screen, in three upright bands (red, green, blue) of 160 columns.
+TEST_F(X11Root, FillCutsTheSidesAndFitLeavesBarsAboveAndBelow) {
+    QImage bands(480, 240, QImage::Format_RGB32);
+    QPainter painter(&bands);
+    painter.fillRect(0, 0, 160, 240, QColor(255, 0, 0));
+    painter.fillRect(160, 0, 160, 240, QColor(0, 255, 0));
+    painter.fillRect(320, 0, 160, 240, QColor(0, 0, 255));
+    painter.end();
+
+    // Filled: the middle 320 columns, unscaled, so exactly those pixels.
+    ASSERT_TRUE(Show(bands, false, true, {}, StretchMode::Fill));
+    EXPECT_EQ(FirstDifference(RootPixels(), bands.copy(80, 0, kWidth, kHeight)), "");
+
+    // Fitted: 320 x 160 from row 40, the bands a third of the width each; black above and below.
+    ASSERT_TRUE(Show(bands, false, true, {}, StretchMode::Fit));
+    QImage root = RootPixels();
+    for (const int y : {0, 39, 200, 239}) {
+        EXPECT_EQ(root.pixel(160, y), qRgb(0, 0, 0)) << y;
+    }
+    EXPECT_TRUE(Near(root.pixel(100, 41), qRgb(255, 0, 0)));  // green when filled
+    EXPECT_TRUE(Near(root.pixel(160, 120), qRgb(0, 255, 0)));
+    EXPECT_TRUE(Near(root.pixel(300, 198), qRgb(0, 0, 255)));
+
+    // Tiling still wins over any stretch.
+    ASSERT_TRUE(Show(bands, true, true, {}, StretchMode::Fit));
+    EXPECT_EQ(FirstDifference(RootPixels(), bands.copy(0, 0, kWidth, kHeight)), "");
+}
+
 // A bottom-up BMP of the four quarters (red, green / blue, white) in one of the forms the converter writes:
 // paletted, 16 or 32 bits with or without masks, 24 bits. Written row by row, so large ones cost no memory.
 struct BitmapForm {
@@ -388,7 +417,7 @@ TEST_F(X11Root, EveryBitmapTheConverterWritesIsShownAtAnySize) {
         const auto wallpaper = MakeLinuxDesktopWallpaper();
         ASSERT_TRUE(wallpaper->SetWallpaperFile(bitmap));
         wallpaper->SetWallpaperTile(false);
-        wallpaper->SetWallpaperStretch(true);
+        wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
         ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper());
         ExpectQuarters(RootPixels(), QRect(0, 0, kWidth, kHeight));
     }
@@ -546,13 +575,15 @@ public:
 
     bool SetWallpaperFile(const std::string& path) override { return inner_->SetWallpaperFile(path); }
     void SetWallpaperTile(bool tile) override { inner_->SetWallpaperTile(tile); }
-    void SetWallpaperStretch(bool stretch) override { inner_->SetWallpaperStretch(stretch); }
+    void SetWallpaperStretch(bool stretch, StretchMode mode) override {
+        inner_->SetWallpaperStretch(stretch, mode);
+    }
     bool RefreshDesktopWallpaper() override {
         plainRefreshes++;
         return inner_->RefreshDesktopWallpaper();
     }
-    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch) override {
-        return inner_->GatherPictureRows(tile, stretch);
+    std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch, StretchMode mode) override {
+        return inner_->GatherPictureRows(tile, stretch, mode);
     }
     bool RefreshDesktopWallpaperFrom(convert::RowSink& gathered) override {
         if (atRefresh) {
