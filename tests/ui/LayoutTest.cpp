@@ -49,6 +49,12 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
     EXPECT_EQ(f.findChild<QGroupBox*>("GroupBox1")->title(), "File types");
     EXPECT_EQ(f.findChild<QLabel*>("Label5")->text(), "Last image loaded at:");
     EXPECT_EQ(f.findChild<QLabel*>("Label4")->text(), "seconds");
+    EXPECT_EQ(f.StretchModeBox->toolTip(), "How to stretch the wallpaper");
+    ASSERT_EQ(f.StretchModeBox->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.StretchModeBox->itemText(i), (QStringList{"Exactly", "Fill", "Fit"}[i]));
+        EXPECT_FALSE(f.StretchModeBox->itemData(i, Qt::ToolTipRole).toString().isEmpty()) << i;
+    }
     ASSERT_EQ(f.ChangeTime->count(), 14);
     EXPECT_EQ(f.ChangeTime->itemText(0), "1 Minute");
     EXPECT_EQ(f.ChangeTime->itemText(13), "2 Weeks");
@@ -86,6 +92,7 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
     const QPoint types = fromBottomRight(f.GroupBox1);
     const QPoint tiled = f.Tiled->pos();
     const int stretchedFromPanelBottom = f.Stretched->parentWidget()->height() - f.Stretched->y();
+    const int modeFromPanelBottom = f.StretchModeBox->parentWidget()->height() - f.StretchModeBox->y();
     const double button3Centre = (f.Button3->x() + f.Button3->width() / 2.0) / f.width();
     const QPoint label = f.TimeLabel->pos();
 
@@ -99,6 +106,7 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
     EXPECT_EQ(fromBottomRight(f.GroupBox1), types);
     EXPECT_EQ(f.Tiled->pos(), tiled);
     EXPECT_EQ(f.Stretched->parentWidget()->height() - f.Stretched->y(), stretchedFromPanelBottom);
+    EXPECT_EQ(f.StretchModeBox->parentWidget()->height() - f.StretchModeBox->y(), modeFromPanelBottom);
     EXPECT_NEAR((f.Button3->x() + f.Button3->width() / 2.0) / f.width(), button3Centre, 0.01);
     EXPECT_EQ(f.TimeLabel->pos(), label);
 
@@ -110,9 +118,10 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
     TestForm& f = Start();
     const std::vector<QWidget*> expected = {
-        f.CheckListBox1, f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,
-        f.CloseTime,     f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.LoginStart,
-        f.bmpfile,       f.giffile,    f.jpgfile,     f.Button2,    f.Button3,          f.Button1};
+        f.CheckListBox1,  f.BtnAddDir,        f.BtnDelDir,  f.Tiled,      f.Stretched,
+        f.StretchModeBox, f.autoclose,        f.CloseTime,  f.AutoChange, f.TimedChange,
+        f.ChangeTime,     f.UseActiveDeskTop, f.LoginStart, f.bmpfile,    f.giffile,
+        f.jpgfile,        f.Button2,          f.Button3,    f.Button1};
     std::vector<QWidget*> order;
     QWidget* w = f.CheckListBox1;
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard, w = w->nextInFocusChain()) {
@@ -127,15 +136,17 @@ TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
 // The Tab key visits every control that takes focus and nothing the user cannot see focused (the panel
 // and the frame only hold controls).
 TEST_F(LayoutTest, TabKeyStopsOnlyAtControls) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n");  // how to stretch can be chosen only while stretching
     TestForm& f = Start();
     f.show();
     f.activateWindow();
     QTest::qWait(10);
     f.CheckListBox1->setFocus();
     const std::vector<QWidget*> expected = {
-        f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,  f.CloseTime,
-        f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.LoginStart, f.bmpfile,
-        f.giffile,    f.jpgfile,     f.Button2,    f.Button3,          f.Button1,    f.CheckListBox1};
+        f.BtnAddDir,        f.BtnDelDir,  f.Tiled,      f.Stretched,    f.StretchModeBox,
+        f.autoclose,        f.CloseTime,  f.AutoChange, f.TimedChange,  f.ChangeTime,
+        f.UseActiveDeskTop, f.LoginStart, f.bmpfile,    f.giffile,      f.jpgfile,
+        f.Button2,          f.Button3,    f.Button1,    f.CheckListBox1};
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

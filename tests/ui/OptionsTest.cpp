@@ -94,6 +94,40 @@ TEST_F(OptionsTest, TileAndStretchReapplyTheDisplayStyleAtOnce) {
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 0", "refresh", "active apply"}));
 }
 
+// How to stretch: the user's choice is stored and re-applied at once; it is usable and re-applied only while
+// Stretch is on, and survives Stretch being off.
+TEST_F(OptionsTest, StretchModeIsStoredAndReappliedWithStretch) {
+    QComboBox* mode = form->StretchModeBox;
+    ASSERT_TRUE(mode->isEnabled());
+    const auto choose = [&](int index) {
+        mode->setCurrentIndex(index);
+        Q_EMIT mode->activated(index);
+    };
+    choose(1);
+    EXPECT_EQ(Key("STRETCHMODE"), "1");
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 1 fill", "refresh", "active apply"}));
+    desktop.calls.clear();
+    choose(2);
+    EXPECT_EQ(Key("STRETCHMODE"), "2");
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 1 fit", "refresh", "active apply"}));
+
+    desktop.calls.clear();
+    Click(form->Stretched);
+    EXPECT_FALSE(mode->isEnabled());
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 0", "refresh", "active apply"}));
+    EXPECT_EQ(Key("STRETCHMODE"), "2");
+    desktop.calls.clear();
+    Click(form->Stretched);
+    EXPECT_TRUE(mode->isEnabled());
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"stretch 1 fit", "refresh", "active apply"}));
+
+    // Setting the item from code runs nothing.
+    desktop.calls.clear();
+    mode->setCurrentIndex(0);
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_EQ(Key("STRETCHMODE"), "2");
+}
+
 TEST_F(OptionsTest, SimpleOptionsWriteTheirKeys) {
     const std::pair<TCheckBox*, const char*> boxes[] = {{form->AutoChange, "AUTOCHANGE"},
                                                         {form->bmpfile, "DOBMP"},

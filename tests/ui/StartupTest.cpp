@@ -39,6 +39,8 @@ TEST_F(StartupTest, FirstStartWithoutSettingsLeavesOnlyStretchOff) {
     EXPECT_TRUE(presenter.errors.empty());
     EXPECT_FALSE(f.Tiled->Checked());
     EXPECT_FALSE(f.Stretched->Checked());
+    EXPECT_EQ(f.StretchModeBox->currentText(), "Exactly");
+    EXPECT_FALSE(f.StretchModeBox->isEnabled());
     EXPECT_FALSE(f.autoclose->Checked());
     EXPECT_FALSE(f.AutoChange->Checked());
     EXPECT_FALSE(f.UseActiveDeskTop->Checked());
@@ -98,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "[DRIVANE]\nSTRETCH=1\nTILE=1\n"},
         LoadCase{"TileYes", "TILE=yes\n", [](TestForm& f) { EXPECT_FALSE(f.Tiled->Checked()); },
                  "[DRIVANE]\nSTRETCH=1\nTILE=yes\n"},
+        // How to stretch is shown as it acts: anything but 1 and 2 stretches exactly. Loading writes nothing.
+        LoadCase{"StretchModeFill", "STRETCHMODE=1\n",
+                 [](TestForm& f) {
+                     EXPECT_EQ(f.StretchModeBox->currentText(), "Fill");
+                     EXPECT_TRUE(f.StretchModeBox->isEnabled());
+                 },
+                 "[DRIVANE]\nSTRETCH=1\nSTRETCHMODE=1\n"},
+        LoadCase{"StretchModeFit", "STRETCHMODE=2\n",
+                 [](TestForm& f) { EXPECT_EQ(f.StretchModeBox->currentText(), "Fit"); },
+                 "[DRIVANE]\nSTRETCH=1\nSTRETCHMODE=2\n"},
+        LoadCase{"StretchModeUnknown", "STRETCHMODE=3\n",
+                 [](TestForm& f) { EXPECT_EQ(f.StretchModeBox->currentText(), "Exactly"); },
+                 "[DRIVANE]\nSTRETCH=1\nSTRETCHMODE=3\n"},
+        LoadCase{"StretchModeWord", "STRETCHMODE=fit\n",
+                 [](TestForm& f) { EXPECT_EQ(f.StretchModeBox->currentText(), "Exactly"); },
+                 "[DRIVANE]\nSTRETCH=1\nSTRETCHMODE=fit\n"},
         LoadCase{"CloseTime100", "CLOSETIME=100\n",
                  [](TestForm& f) {
                      EXPECT_EQ(f.CloseTime->Text(), "60");

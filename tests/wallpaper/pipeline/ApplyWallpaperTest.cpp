@@ -75,6 +75,29 @@ TEST_F(ApplyWallpaperTest, FirstApplyConvertsAndRecordsEverything) {
     EXPECT_TRUE(target.timeLabel.endsWith("12:30 PM"));
 }
 
+TEST_F(ApplyWallpaperTest, StretchModeSaysHowToStretchAndAnythingUnknownStretchesExactly) {
+    const std::string photo = Picture("pics/a.bmp", 8, 8, Qt::blue);
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "stretch 1"},
+        {"STRETCHMODE=0\n", "stretch 1"},
+        {"STRETCHMODE=1\n", "stretch 1 fill"},
+        {"STRETCHMODE=2\n", "stretch 1 fit"},
+        {"STRETCHMODE=3\n", "stretch 1"},
+        {"STRETCHMODE=-1\n", "stretch 1"},
+        {"STRETCHMODE=fit\n", "stretch 1"},
+        {"STRETCHMODE=0x2\n", "stretch 1 fit"},
+        {"STRETCH=0\nSTRETCHMODE=1\n", "stretch 0"},
+    };
+    for (const auto& [section, stretch] : cases) {
+        SCOPED_TRACE(section);
+        test::WriteBytes(paths::SettingsFilePath(), std::string("[DRIVANE]\n") + section);
+        target.calls.clear();
+        Apply(photo);
+        EXPECT_EQ(target.calls, (std::vector<std::string>{"file " + paths::ConvertedBitmapPath(), "tile 0",
+                                                          stretch, "refresh", "active set"}));
+    }
+}
+
 TEST_F(ApplyWallpaperTest, DesktopThatShowsNothingIsReportedAfterEveryOtherStep) {
     const std::string photo = Picture("pics/a.bmp", 8, 8, Qt::blue);
     target.failure = "Cannot show the wallpaper on this desktop (wlroots): swaybg is not installed";
