@@ -262,6 +262,10 @@ Layout ExpectedLayout(Desktop desktop, WallpaperPlacement placement) {
             return desktop == Desktop::Kde ? Layout::TileFromCentre : Layout::TileFromTopLeft;
         case WallpaperPlacement::Stretch:
             return Layout::Stretch;
+        case WallpaperPlacement::Fill:
+            return Layout::Fill;
+        case WallpaperPlacement::Fit:
+            return Layout::Fit;
         case WallpaperPlacement::Centre:
             break;
     }
@@ -274,6 +278,10 @@ std::string PlacementName(WallpaperPlacement placement) {
             return "Tile";
         case WallpaperPlacement::Stretch:
             return "Stretch";
+        case WallpaperPlacement::Fill:
+            return "Fill";
+        case WallpaperPlacement::Fit:
+            return "Fit";
         case WallpaperPlacement::Centre:
             break;
     }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/AtomicFile.h"
+#include "wallpaper/desktop/ChildProcess.h"
 #include "wallpaper/desktop/DesktopCommands.h"
 #include "wallpaper/desktop/LinuxDesktopWallpaper.h"
 
@@ -74,8 +75,14 @@ protected:
         std::filesystem::create_directories(session_->Home() + "/pics");
         ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
         ASSERT_TRUE(wallpaper_->SetWallpaperFile(path));
-        wallpaper_->SetWallpaperTile(GetParam() == WallpaperPlacement::Tile);
-        wallpaper_->SetWallpaperStretch(GetParam() == WallpaperPlacement::Stretch);
+        const WallpaperPlacement placement = GetParam();
+        wallpaper_->SetWallpaperTile(placement == WallpaperPlacement::Tile);
+        const bool stretch = placement == WallpaperPlacement::Stretch ||
+                             placement == WallpaperPlacement::Fill || placement == WallpaperPlacement::Fit;
+        wallpaper_->SetWallpaperStretch(stretch, placement == WallpaperPlacement::Fill ? StretchMode::Fill
+                                                 : placement == WallpaperPlacement::Fit
+                                                     ? StretchMode::Fit
+                                                     : StretchMode::Exactly);
     }
 
     // Stores `picture` and refreshes the desktop, which must take it.
@@ -131,12 +138,21 @@ protected:
     bool runtimeFolder_ = true;   // XDG_RUNTIME_DIR is set
     std::unique_ptr<HeadlessDesktop> session_;
     std::unique_ptr<DesktopWallpaper> wallpaper_;
-    const QImage first_ = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
-    const QImage second_ = test::Quadrants(0x00ffff, 0xff00ff, 0x808080, 0xffffff);
+    // Fill and fit are told apart from a stretch only by a picture whose shape differs from the screen's.
+    bool Proportional() const {
+        return GetParam() == WallpaperPlacement::Fill || GetParam() == WallpaperPlacement::Fit;
+    }
+    const QImage first_ =
+        Proportional() ? test::BandedQuadrants(0xff00ff, 0x00ffff, 0xff0000, 0x00c000, 0x0000ff, 0xffff00)
+                       : test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
+    const QImage second_ =
+        Proportional() ? test::BandedQuadrants(0x000080, 0x800000, 0x00ffff, 0xff00ff, 0x808080, 0xffffff)
+                       : test::Quadrants(0x00ffff, 0xff00ff, 0x808080, 0xffffff);
 };
 
 const auto kPlacements =
-    ::testing::Values(WallpaperPlacement::Tile, WallpaperPlacement::Stretch, WallpaperPlacement::Centre);
+    ::testing::Values(WallpaperPlacement::Tile, WallpaperPlacement::Stretch, WallpaperPlacement::Centre,
+                      WallpaperPlacement::Fill, WallpaperPlacement::Fit);
 
 // --- XFCE: xfconfd + xfdesktop ---------------------------------------------------------------------------
 
@@ -199,6 +215,19 @@ protected:
 };
 
 TEST_P(Lxqt, ShowsAndStoresThePicture) {
+    std::string version;
+    RunProcess({"pcmanfm-qt", "--version"}, std::chrono::seconds(5), version);
+    if (GetParam() == WallpaperPlacement::Fill && !PcmanfmQtTakesZoom(version)) {
+        // This pcmanfm-qt would drop the mode and show no picture: the change is refused and said.
+        Store(first_, "my wall.bmp");
+        EXPECT_FALSE(wallpaper_->RefreshDesktopWallpaper());
+        EXPECT_THAT(wallpaper_->TakeFailureReport(),
+                    HasSubstr("): pcmanfm-qt: " + version.substr(version.rfind("pcmanfm-qt "), 16) +
+                              " cannot fill the screen"));
+        EXPECT_FALSE(std::filesystem::exists(session_->Home() + "/data #1 \xc3\xa9/drivane"))
+            << "a picture was handed out";
+        return;
+    }
     Change(first_, "my wall.bmp");
     EXPECT_GE(ScoreWhenShown(first_), 0.9);
     // It saves the picture (not the placement: pcmanfm-qt 1.2 keeps that for the running desktop only).
@@ -325,7 +354,7 @@ protected:
 TEST_P(Sway, ShowsThePictureWithSwaybgAndReplacesIt) {
     Change(first_, "my wall.bmp");
     EXPECT_GE(ScoreWhenShown(first_), 0.9);
-    EXPECT_THAT(RunningSwaybg(), HasSubstr(" -i " + HandedPath() + " -m " + PcmanfmMode(GetParam())));
+    EXPECT_THAT(RunningSwaybg(), HasSubstr(" -i " + HandedPath() + " -m " + SwaybgMode(GetParam())));
 
     // The new swaybg replaces the old one: only one keeps running.
     Change(second_, "other.bmp");

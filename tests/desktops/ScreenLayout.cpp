@@ -71,6 +71,17 @@ QImage Expected(const QImage& picture, QSize size, Layout layout, QRgb surround)
             painter.drawImage((size.width() - picture.width()) / 2, (size.height() - picture.height()) / 2,
                               picture);
             break;
+        case Layout::Fill:
+        case Layout::Fit: {
+            // Scaled in its own proportions to cover the screen or to fit in it, centred either way.
+            const QSize scaled = picture.size().scaled(
+                size, layout == Layout::Fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+            painter.drawImage(
+                QRect(QPoint((size.width() - scaled.width()) / 2, (size.height() - scaled.height()) / 2),
+                      scaled),
+                picture);
+            break;
+        }
     }
     return expected;
 }
@@ -82,6 +93,15 @@ QImage Quadrants(QRgb a, QRgb b, QRgb c, QRgb d) {
     painter.fillRect(100, 0, 100, 75, QColor(b));
     painter.fillRect(0, 75, 100, 75, QColor(c));
     painter.fillRect(100, 75, 100, 75, QColor(d));
+    return picture;
+}
+
+QImage BandedQuadrants(QRgb left, QRgb right, QRgb a, QRgb b, QRgb c, QRgb d) {
+    QImage picture(300, 150, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 50, 150, QColor(left));
+    painter.fillRect(250, 0, 50, 150, QColor(right));
+    painter.drawImage(50, 0, Quadrants(a, b, c, d));
     return picture;
 }
 

@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
+
+#include "platform/AtomicFile.h"
 
 extern char** environ;
 
@@ -68,9 +71,12 @@ std::optional<pid_t> Spawn(const std::vector<std::string>& argv, const char* out
 
 }  // namespace
 
-ProcessOutcome RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+namespace {
+
+ProcessOutcome RunWritingTo(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                            const char* output, int outputFlags) {
     ProcessOutcome outcome;
-    const std::optional<pid_t> pid = Spawn(argv, "/dev/null", O_WRONLY, 0, outcome.error);
+    const std::optional<pid_t> pid = Spawn(argv, output, outputFlags, 0, outcome.error);
     if (!pid) {
         return outcome;
     }
@@ -85,6 +91,35 @@ ProcessOutcome RunProcess(const std::vector<std::string>& argv, std::chrono::mil
     int status = 0;
     while (::waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return outcome;
+}
+
+}  // namespace
+
+ProcessOutcome RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+    return RunWritingTo(argv, timeout, "/dev/null", O_WRONLY);
+}
+
+ProcessOutcome RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                          std::string& output) {
+    // The output goes to a file of our own, read once the program ended: no pipe to drain meanwhile.
+    std::error_code error;
+    std::string name = (std::filesystem::temp_directory_path(error) / "drivane-output-XXXXXX").string();
+    if (error) {
+        name = "/tmp/drivane-output-XXXXXX";
+    }
+    const int file = ::mkstemp(name.data());
+    if (file < 0) {
+        ProcessOutcome outcome;
+        outcome.error = "cannot keep the output of " + (argv.empty() ? std::string() : argv.front()) + ": " +
+                        std::strerror(errno);
+        return outcome;
+    }
+    ::close(file);
+    const ProcessOutcome outcome = RunWritingTo(argv, timeout, name.c_str(), O_WRONLY | O_TRUNC);
+    output.clear();
+    ReadWholeFile(name, output);
+    ::unlink(name.c_str());
     return outcome;
 }
 

@@ -22,6 +22,9 @@ struct ProcessOutcome {
 // Runs the program with no input and its output discarded, waits up to `timeout`, and kills it (SIGKILL,
 // which no program can ignore) when it has not finished by then.
 ProcessOutcome RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+// The same, its output (both streams) kept in `output`.
+ProcessOutcome RunProcess(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                          std::string& output);
 
 // Starts the program in a session of its own, so it outlives Drivane and no terminal's hang-up reaches it.
 // Its output goes to `logPath` (replaced). The pid, or nothing with `error` set.

@@ -36,6 +36,9 @@ std::vector<std::string> XfceBackdropFolders(const std::vector<std::string>& pro
 const char* PcmanfmQtMode(WallpaperPlacement placement);
 const char* PcmanfmMode(WallpaperPlacement placement);
 const char* SwaybgMode(WallpaperPlacement placement);
+// Whether the pcmanfm-qt that printed `versionOutput` (its --version) takes "zoom" over its bus: 1.4 and
+// later; also when the output says nothing readable.
+bool PcmanfmQtTakesZoom(std::string_view versionOutput);
 // pcmanfm's command line that hands the running LXDE desktop the picture.
 std::vector<std::string> PcmanfmArguments(const std::string& path, WallpaperPlacement placement);
 // swaybg's command line that shows the picture on every output.

@@ -1,3 +1,8 @@
+#include <charconv>
+#include <chrono>
+#include <string>
+
+#include "wallpaper/desktop/ChildProcess.h"
 #include "wallpaper/desktop/DesktopBus.h"
 
 #include "wallpaper/desktop/DesktopBackend.h"
@@ -32,6 +37,9 @@ public:
         if (!bus) {
             return false;
         }
+        if (request.Placement() == WallpaperPlacement::Fill && !FillReachesTheDesktop(request)) {
+            return false;
+        }
         const std::string& path = request.ChangingPath();
         if (!PathIsUtf8For(request, path, "pcmanfm-qt")) {
             return false;
@@ -45,12 +53,47 @@ public:
         }
         return true;
     }
+
+private:
+    // Asked at each fill rather than kept: pcmanfm-qt may be upgraded and restarted while Drivane runs.
+    static bool FillReachesTheDesktop(WallpaperRequest& request) {
+        std::string output;
+        const ProcessOutcome outcome =
+            RunProcess({"pcmanfm-qt", "--version"}, std::chrono::seconds(5), output);
+        if (!outcome.finished || outcome.exitCode != 0 || PcmanfmQtTakesZoom(output)) {
+            return true;  // no answer: it may well take it
+        }
+        request.Refuse(
+            "pcmanfm-qt: " + output.substr(0, output.find('\n')) +
+            " cannot fill the screen (it drops the mode \"zoom\" it is sent); choose Fit or Exactly");
+        return false;
+    }
 };
 
 }  // namespace
 
-// pcmanfm-qt --help: MODE=(color|stretch|fit|center|tile|zoom). Releases before 1.4 list zoom there but drop
-// it when it comes over the bus, keeping the mode they had.
+bool PcmanfmQtTakesZoom(std::string_view versionOutput) {
+    // pcmanfm-qt --version prints "pcmanfm-qt <major>.<minor>.<patch>", after whatever Qt warned about.
+    constexpr std::string_view kName = "pcmanfm-qt ";
+    const std::size_t at = versionOutput.rfind(kName);
+    if (at == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view version = versionOutput.substr(at + kName.size());
+    const char* const end = version.data() + version.size();
+    int major = 0;
+    int minor = 0;
+    const auto [dot, majorError] = std::from_chars(version.data(), end, major);
+    if (majorError != std::errc() || dot == end || *dot != '.' ||
+        std::from_chars(dot + 1, end, minor).ec != std::errc()) {
+        return true;
+    }
+    return major > 1 || (major == 1 && minor >= 4);
+}
+
+// pcmanfm-qt --help: MODE=(color|stretch|fit|center|tile|zoom). Releases before 1.4 list zoom there but their
+// bus call drops it (it takes only color, stretch, fit, center and tile), keeping the mode they had: seen on
+// 1.2.1, a desktop that showed no picture yet then shows none. So fill is refused there, with a reason.
 const char* PcmanfmQtMode(WallpaperPlacement placement) {
     switch (placement) {
         case WallpaperPlacement::Tile:

@@ -96,6 +96,22 @@ TEST(DesktopModes, EachDesktopNamesThePlacementsItsOwnWay) {
     }
 }
 
+TEST(PcmanfmQtTakesZoom, From1Point4OnAndWhenTheVersionIsUnreadable) {
+    const std::pair<const char*, bool> cases[] = {
+        {"pcmanfm-qt 1.2.1\n", false},
+        {"QStandardPaths: XDG_RUNTIME_DIR not set\npcmanfm-qt 1.3.0\n", false},
+        {"pcmanfm-qt 0.17.0\n", false},
+        {"pcmanfm-qt 1.4.0\n", true},
+        {"pcmanfm-qt 2.0.0\n", true},
+        {"pcmanfm-qt 1.10.1\n", true},
+        {"", true},
+        {"pcmanfm-qt x\n", true},
+    };
+    for (const auto& [output, takes] : cases) {
+        EXPECT_EQ(PcmanfmQtTakesZoom(output), takes) << output;
+    }
+}
+
 TEST(HelperCommandLines, CarryThePathAsOneArgumentWhateverItHolds) {
     const std::string path = "/pics/$(touch x) *'; rm -rf ~.bmp";
     EXPECT_THAT(
