@@ -33,11 +33,20 @@ protected:
     // without its subfolders.
     void WriteSettings(const std::string& folder) const {
         const bool tile = placement_ == WallpaperPlacement::Tile;
-        const bool stretch = placement_ == WallpaperPlacement::Stretch;
+        const bool stretch = placement_ == WallpaperPlacement::Stretch || Proportional();
+        const int mode = placement_ == WallpaperPlacement::Fill  ? 1
+                         : placement_ == WallpaperPlacement::Fit ? 2
+                                                                 : 0;
         test::WriteBytes(session_->Home() + "/.config/drivane/drivane.ini",
                          "[DRIVANE]\nAUTOCHANGE=1\nAUTOCLOSE=1\nCLOSETIME=2\nTILE=" + std::to_string(tile) +
-                             "\nSTRETCH=" + std::to_string(stretch) + "\n[DIRECTORIES]\nDIR0=" + folder +
+                             "\nSTRETCH=" + std::to_string(stretch) +
+                             "\nSTRETCHMODE=" + std::to_string(mode) + "\n[DIRECTORIES]\nDIR0=" + folder +
                              "\n[CHECKED]\nDIR0=0\n");
+    }
+
+    // Fill and fit differ from a stretch only for a picture whose shape differs from the screen's.
+    bool Proportional() const {
+        return placement_ == WallpaperPlacement::Fill || placement_ == WallpaperPlacement::Fit;
     }
 
     // The platform Drivane's window runs on: X on the X desktops. On sway the program itself runs offscreen
@@ -55,7 +64,9 @@ protected:
 };
 
 void OneShotRun::RunOnceAndLook(const std::string& platform) {
-    const QImage picture = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
+    const QImage picture =
+        Proportional() ? test::BandedQuadrants(0xff00ff, 0x00ffff, 0xff0000, 0x00c000, 0x0000ff, 0xffff00)
+                       : test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
     const std::string folder = session_->Home() + "/my pictures";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/holiday #1.bmp"), "BMP"));
@@ -97,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OneShotRun,
                                             ::testing::Values(WallpaperPlacement::Tile,
                                                               WallpaperPlacement::Stretch,
                                                               WallpaperPlacement::Centre)),
+                         CaseName);
+
+// The stretch choice from the settings file to the screen: filled on XFCE, fitted on LXDE.
+INSTANTIATE_TEST_SUITE_P(StretchModes, OneShotRun,
+                         ::testing::Values(OneShotCase{Desktop::Xfce, WallpaperPlacement::Fill},
+                                           OneShotCase{Desktop::Lxde, WallpaperPlacement::Fit}),
                          CaseName);
 
 // The window on Qt's Wayland platform under sway: sway has no minimised state, so the start-up minimise
