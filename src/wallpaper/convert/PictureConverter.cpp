@@ -7,6 +7,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
+#include "platform/PictureKinds.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/InputFile.h"
 #include "wallpaper/convert/PictureFault.h"
@@ -60,6 +61,10 @@ void Convert(InputFile& input, PictureType type, const OutputFile& target) {
             CheckSignature(input, "BM", "BMP");
             convert::ConvertBmp(input, target);
             break;
+        case PictureType::Png:
+        case PictureType::Webp:
+        case PictureType::Heif:
+            convert::ThrowUnsupported("these pictures");  // their decoders are being added
     }
 }
 
@@ -81,6 +86,26 @@ void Reporting(const std::string& source, Body convert, CleanUp cleanUp) {
 }
 
 }  // namespace
+
+std::optional<PictureType> PictureTypeOfPath(const std::string& path) {
+    switch (PictureKindOfPath(path)) {
+        case PictureKind::Bmp:
+            return PictureType::Bmp;
+        case PictureKind::Jpg:
+            return PictureType::Jpeg;
+        case PictureKind::Gif:
+            return PictureType::Gif;
+        case PictureKind::Png:
+            return PictureType::Png;
+        case PictureKind::Webp:
+            return PictureType::Webp;
+        case PictureKind::Heic:
+            return PictureType::Heif;
+        case PictureKind::None:
+            break;
+    }
+    return std::nullopt;
+}
 
 void ConvertPicture(const std::string& source, PictureType type, const std::string& target) {
     Reporting(
