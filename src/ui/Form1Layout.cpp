@@ -202,8 +202,9 @@ void TForm1::CreateControls() {
          "Start Drivane each time you log in to this computer",
          {8, 267, 169, 13},
          akLeft | akBottom},
-        // Six types in the room three had: rows 18 apart, the group grown down to the buttons' row.
-        {&TForm1::bmpfile, "bmpfile", ".BMP", "", {12, 16, 56, 17}, akLeft | akTop, ControlParent::FileTypes},
+        // Six types in the room three had: rows 18 apart, the group grown down towards the buttons' row; the
+        // rows keep their proportions as the group grows, so they stay evenly spaced.
+        {&TForm1::bmpfile, "bmpfile", ".BMP", "", {12, 16, 56, 17}, akLeft, ControlParent::FileTypes},
         {&TForm1::giffile, "giffile", ".GIF", "", {12, 34, 56, 17}, akLeft, ControlParent::FileTypes},
         {&TForm1::jpgfile,
          "jpgfile",
@@ -231,7 +232,7 @@ void TForm1::CreateControls() {
          ".HEIC",
          ".heic, .heif and .avif pictures (photos of phones and cameras)",
          {12, 106, 56, 17},
-         akLeft | akBottom,
+         akLeft,
          ControlParent::FileTypes},
     };
     for (const ControlRow<TCheckBox>& row : kCheckBoxes) {
