@@ -16,7 +16,7 @@ public:
     using Exception::Exception;
 };
 
-enum class PictureType { Bmp, Jpeg, Gif };
+enum class PictureType { Bmp, Jpeg, Gif, Heif };
 
 // Converts the picture at `source` into an uncompressed Windows BMP file at `target`. A BMP keeps its own
 // size and colour depth; a JPEG or GIF becomes a 24-bit bottom-up BMP of the picture's size. Rows are
