@@ -16,6 +16,8 @@
 
 namespace drivane::convert {
 
+// Its own namespace: the unity build puts the decoders into one translation unit.
+namespace heif {
 namespace {
 
 // libheif decodes a picture whole: its coded planes, then the RGB picture converted from them, both held at
@@ -191,9 +193,7 @@ void RgbaOverBlackToBgr(const uint8_t* rgba, uint8_t* bgr, std::size_t width, bo
     }
 }
 
-}  // namespace
-
-void ConvertHeif(InputFile& input, const OutputFile& target) {
+void Convert(InputFile& input, const OutputFile& target) {
     InitialiseOnce();
     FileReader reader{.fd = input.descriptor(), .size = static_cast<int64_t>(input.size())};
     // The 'ftyp' box is there (the caller saw its type); its major brand follows the type.
@@ -255,6 +255,13 @@ void ConvertHeif(InputFile& input, const OutputFile& target) {
         }
     }
     out.Finish();
+}
+
+}  // namespace
+}  // namespace heif
+
+void ConvertHeif(InputFile& input, const OutputFile& target) {
+    heif::Convert(input, target);
 }
 
 }  // namespace drivane::convert

@@ -6,7 +6,8 @@
 #include "ConvertFixture.h"
 #include "HeifEncoder.h"
 
-namespace drivane::test {
+// A namespace of its own: the unity build compiles the test files together.
+namespace drivane::test::heif_convert {
 namespace {
 
 using pictures::EncodeHeif;
@@ -181,4 +182,4 @@ TEST_F(HeifConvertTest, OversizedPicturesAreRefusedBeforeDecoding) {
 }
 
 }  // namespace
-}  // namespace drivane::test
+}  // namespace drivane::test::heif_convert

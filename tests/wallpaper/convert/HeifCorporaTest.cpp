@@ -9,7 +9,8 @@
 
 #include "Corpora.h"
 
-namespace drivane::test {
+// A namespace of its own: the unity build compiles the test files together.
+namespace drivane::test::heif_corpora {
 namespace {
 
 // heif/INDEX.tsv: file -> what libheif made of it ("decoded 722x1024, 8-bit", or "... ERROR: ...").
@@ -167,4 +168,4 @@ TEST_F(CorporaTest, HeifTransparencyAndDeepColourMatchTheirSources) {
 }
 
 }  // namespace
-}  // namespace drivane::test
+}  // namespace drivane::test::heif_corpora
