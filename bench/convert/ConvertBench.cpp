@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("Median of %d runs each, warm cache; time in seconds, peak RSS in MiB\n\n", runs);
-    std::printf("%-28s %-11s %8s %8s %7s %9s %10s %7s  %s\n", "picture", "compared to", "ours s", "theirs s",
+    std::printf("%-28s %-17s %8s %8s %7s %9s %10s %7s  %s\n", "picture", "compared to", "ours s", "theirs s",
                 "ratio", "ours MiB", "theirs MiB", "ratio", "same pixels");
     bool allRan = true;
     const std::string report = in("time.txt");
@@ -338,7 +338,7 @@ int main(int argc, char** argv) {
         }
         const double ourTime = Median(ourTimes), theirTime = Median(theirTimes);
         const double ourPeak = Median(ourPeaks), theirPeak = Median(theirPeaks);
-        std::printf("%-28s %-11s %8.3f %8.3f %6.2fx %9.1f %10.1f %6.2fx  %s\n", c.name.c_str(),
+        std::printf("%-28s %-17s %8.3f %8.3f %6.2fx %9.1f %10.1f %6.2fx  %s\n", c.name.c_str(),
                     c.theirsName.c_str(), ourTime, theirTime, ourTime / theirTime, ourPeak, theirPeak,
                     ourPeak / theirPeak,
                     !c.comparable ? "n/a"
