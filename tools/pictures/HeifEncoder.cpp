@@ -68,6 +68,11 @@ std::unique_ptr<heif_image, ImageRelease> MakeImage(const HeifPicture& picture) 
 
 }  // namespace
 
+bool CanEncodeHeif() {
+    return heif_have_encoder_for_format(heif_compression_HEVC) != 0 &&
+           heif_have_encoder_for_format(heif_compression_AV1) != 0;
+}
+
 std::string EncodeHeif(const HeifPicture& picture) {
     if (picture.samples.size() !=
         static_cast<std::size_t>(picture.width) * picture.height * (picture.alpha ? 4 : 3)) {

@@ -22,6 +22,8 @@ struct HeifPicture {
     // Each coded plane stored with this many bits (8, 10 or 12); the samples are scaled up.
     int bits = 8;
 };
+// Whether this libheif has both encoders (a build of it may carry its decoders alone).
+bool CanEncodeHeif();
 // The file's bytes; empty when libheif fails.
 std::string EncodeHeif(const HeifPicture& picture);
 

@@ -78,7 +78,14 @@ std::string WithCodedSize(std::string heif, uint32_t width, uint32_t height) {
     return heif;
 }
 
-using HeifConvertTest = ConvertTest;
+class HeifConvertTest : public ConvertTest {
+protected:
+    void SetUp() override {
+        if (!pictures::CanEncodeHeif()) {
+            GTEST_SKIP() << "this libheif cannot make HEIC and AVIF pictures (no x265 or aom encoder)";
+        }
+    }
+};
 
 TEST_F(HeifConvertTest, HeicAndAvifOfEveryDepthBecomeA24BitBmpOfTheirColours) {
     struct Case {
