@@ -15,9 +15,8 @@ struct HeifPicture {
     std::vector<uint8_t> samples{};  // interleaved, rows top to bottom
     bool av1 = false;                // AVIF, not HEIC
     int quality = 90;
-    // What the file asks a reader to do to the coded picture before showing it, in Exif's numbering
-    // (1: nothing, 6: a quarter turn clockwise); libheif stores it as irot/imir and codes the picture
-    // turned the other way, so a reader that applies it shows `samples` as given.
+    // How a reader must turn the coded picture (the samples as given) before showing it, in Exif's
+    // numbering (1: as it is, 6: a quarter turn clockwise); libheif stores it as irot/imir boxes.
     int orientation = 1;
     // Each coded plane stored with this many bits (8, 10 or 12); the samples are scaled up.
     int bits = 8;
