@@ -20,12 +20,13 @@ using convert::InputFile;
 using convert::OutputFile;
 using convert::PictureFault;
 
-// The first bytes every file of the type starts with. A file too short to show them all is incomplete if
+// The bytes every file of the type has at `offset`. A file too short to show them all is incomplete if
 // what it has matches, and of another type if not.
-void CheckSignature(InputFile& input, std::string_view signature, const char* kind) {
+void CheckSignature(InputFile& input, std::string_view signature, const char* kind, uint64_t offset = 0) {
     char start[4] = {};
-    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(input.size(), signature.size()));
-    input.ReadAt(0, start, length);
+    const uint64_t available = input.size() > offset ? input.size() - offset : 0;
+    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(available, signature.size()));
+    input.ReadAt(offset, start, length);
     if (std::string_view(start, length) != signature.substr(0, length)) {
         convert::ThrowWrongType(kind);
     }
@@ -63,8 +64,12 @@ void Convert(InputFile& input, PictureType type, const OutputFile& target) {
             break;
         case PictureType::Png:
         case PictureType::Webp:
-        case PictureType::Heif:
             convert::ThrowUnsupported("these pictures");  // their decoders are being added
+        case PictureType::Heif:
+            // HEIC, HEIF and AVIF files open with an 'ftyp' box: its size, then its type.
+            CheckSignature(input, "ftyp", "HEIF", 4);
+            convert::ConvertHeif(input, target);
+            break;
     }
 }
 
