@@ -70,6 +70,9 @@ public:
     void bmpfileClick();
     void giffileClick();
     void jpgfileClick();
+    void pngfileClick();
+    void webpfileClick();
+    void heicfileClick();
     void UseActiveDeskTopClick();
     void LoginStartClick();
     void CloseTimeChange();
@@ -105,6 +108,9 @@ public:
     bool IsBmpEnabled() const override;
     bool IsJpgEnabled() const override;
     bool IsGifEnabled() const override;
+    bool IsPngEnabled() const override;
+    bool IsWebpEnabled() const override;
+    bool IsHeicEnabled() const override;
     void AddCandidate(const std::string& path) override;
     bool KeepGoing() override;
 
@@ -146,6 +152,9 @@ public:
     TCheckBox* bmpfile;
     TCheckBox* giffile;
     TCheckBox* jpgfile;
+    TCheckBox* pngfile;
+    TCheckBox* webpfile;
+    TCheckBox* heicfile;  // .heic, .heif and .avif
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button1;
