@@ -115,7 +115,8 @@ TEST_F(ChangeTest, ChooseImageUsesTheFilterOfTheEnabledTypesAndTheBrowsersFolder
 
     f.Button3->click();  // cancelled
     EXPECT_EQ(Key("ACTUALFILE"), "<none>");
-    EXPECT_TRUE(seen.filter.contains("Selected (*.gif;*.jpg)"));
+    EXPECT_TRUE(
+        seen.filter.contains("Selected (*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.webp;*.heic;*.heif;*.avif)"));
     EXPECT_EQ(seen.index, 2);
     EXPECT_EQ(seen.initialDir, home.path());
     EXPECT_EQ(seen.fileName, "");
