@@ -23,7 +23,7 @@ using convert::PictureFault;
 // The first bytes every file of the type starts with. A file too short to show them all is incomplete if
 // what it has matches, and of another type if not.
 void CheckSignature(InputFile& input, std::string_view signature, const char* kind) {
-    char start[4] = {};
+    char start[8] = {};
     const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(input.size(), signature.size()));
     input.ReadAt(0, start, length);
     if (std::string_view(start, length) != signature.substr(0, length)) {
@@ -62,9 +62,15 @@ void Convert(InputFile& input, PictureType type, const OutputFile& target) {
             convert::ConvertBmp(input, target);
             break;
         case PictureType::Png:
+            CheckSignature(input, "\x89PNG", "PNG");
+            convert::ConvertPng(input, target);
+            break;
         case PictureType::Webp:
+            CheckSignature(input, "RIFF", "WebP");  // the rest of the signature comes later
+            convert::ConvertWebp(input, target);
+            break;
         case PictureType::Heif:
-            convert::ThrowUnsupported("these pictures");  // their decoders are being added
+            convert::ThrowUnsupported("these pictures");  // its decoder is being added
     }
 }
 
