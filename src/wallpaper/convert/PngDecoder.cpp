@@ -24,6 +24,7 @@ struct PngJob {
     png_infop info = nullptr;
     InputFile* input = nullptr;
     bool cutShort = false;   // the file ended while libpng still wanted bytes
+    bool overLimit = false;  // libpng warned that the header's size is beyond our limits
     char message[128] = {};  // libpng's error message
 
     ~PngJob() {
@@ -47,8 +48,13 @@ void ErrorExit(png_structp png, png_const_charp message) {
 }
 
 // Harmless oddities (an empty ancillary chunk, extra data after the picture) do not stop the picture, and
-// nobody is there to read about them.
-void IgnoreWarning(png_structp, png_const_charp) {}
+// nobody is there to read about them. A header beyond the size limits is told in a warning, before the
+// error that ends the reading ("Invalid IHDR data").
+void NoteWarning(png_structp png, png_const_charp message) {
+    if (message != nullptr && std::strstr(message, "exceeds user limit") != nullptr) {
+        static_cast<PngJob*>(png_get_error_ptr(png))->overLimit = true;
+    }
+}
 
 void ReadFromInput(png_structp png, png_bytep data, png_size_t length) {
     auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
@@ -128,11 +134,10 @@ bool GuardedReadInterlaced(PngJob& job, uint8_t* picture, std::size_t stride, ui
     if (job.cutShort) {
         ThrowIncomplete();
     }
-    const std::string message = job.message;
-    if (message.find("exceeds user limit") != std::string::npos ||
-        message.find("Image too large") != std::string::npos) {
+    if (job.overLimit) {
         ThrowTooLarge();
     }
+    const std::string message = job.message;
     if (message == "Insufficient memory" || message == "Out of memory") {
         throw std::bad_alloc();
     }
@@ -145,7 +150,7 @@ void ConvertPng(InputFile& input, const OutputFile& target) {
     input.Seek(0);
     auto job = std::make_unique<PngJob>();
     job->input = &input;
-    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), ErrorExit, IgnoreWarning);
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.get(), ErrorExit, NoteWarning);
     if (job->png == nullptr) {
         throw std::bad_alloc();
     }
