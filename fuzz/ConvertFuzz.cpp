@@ -1,6 +1,6 @@
-// The picture converter on BMP, JPEG and GIF input, chosen by the file's signature. Oracles: a conversion
-// that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no file and
-// its message names the picture.
+// The picture converter on BMP, JPEG, GIF, PNG and WebP input, chosen by the file's signature. Oracles: a
+// conversion that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no
+// file and its message names the picture.
 
 #include <unistd.h>
 
@@ -25,6 +25,12 @@ drivane::PictureType TypeOf(std::string_view data) {
     }
     if (data.starts_with("\xFF\xD8")) {
         return drivane::PictureType::Jpeg;
+    }
+    if (data.starts_with("\x89PNG")) {
+        return drivane::PictureType::Png;
+    }
+    if (data.starts_with("RIFF")) {
+        return drivane::PictureType::Webp;
     }
     return drivane::PictureType::Bmp;
 }

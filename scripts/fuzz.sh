@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets (fuzz preset, clang) and runs each for a while, one after another.
 #   fuzz.sh [seconds per target] [target...]   default 180 s and every target; make test runs it for a few
 #                                               seconds as a smoke test
-# Seeds: Drivane's own INI samples (fuzz/seeds) and the picture suites in ../shared/corpora, used in
-# place. New inputs collect in build/fuzz/corpus/<target>, crashes in build/fuzz/artifacts.
+# Seeds: Drivane's own INI samples and small pictures (fuzz/seeds) and the picture suites in
+# ../shared/corpora, used in place. New inputs collect in build/fuzz/corpus/<target>, crashes in
+# build/fuzz/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
@@ -28,7 +29,7 @@ build=build/fuzz
 corpora=../shared/corpora
 mkdir -p "$build/artifacts"
 
-# The suites hold READMEs and reference PNGs too; the converter's seeds are links to their pictures.
+# The suites hold READMEs too; the converter's seeds are links to their pictures (reference PNGs included).
 pictures="$build/seeds/pictures"
 rm -rf "$pictures"
 mkdir -p "$pictures"
@@ -38,7 +39,7 @@ if [[ -d "$corpora" ]]; then
     n=$((n + 1))
     ln -s "$(realpath "$file")" "$pictures/$n-$(basename "$file")"
   done < <(find "$corpora" -type f \( -iname '*.bmp' -o -iname '*.dib' -o -iname '*.jpg' -o -iname '*.jpeg' \
-    -o -iname '*.gif' \) -size -2M -print0 | sort -z)
+    -o -iname '*.gif' -o -iname '*.png' -o -iname '*.webp' \) -size -2M -print0 | sort -z)
 else
   echo "fuzz: $corpora is missing; the converter starts from no seeds"
 fi
@@ -83,7 +84,7 @@ status=0
 for target in "${targets[@]}"; do
   case "$target" in
     fuzz_ini) run fuzz_ini fuzz/seeds/ini || status=1 ;;
-    fuzz_convert) run fuzz_convert "$pictures" || status=1 ;;
+    fuzz_convert) run fuzz_convert "$pictures" fuzz/seeds/pictures || status=1 ;;
     fuzz_datetime) run fuzz_datetime || status=1 ;;
     fuzz_canvas) run fuzz_canvas "$canvas_seeds" || status=1 ;;
     *) echo "fuzz: no target $target"; status=1 ;;
