@@ -60,7 +60,7 @@ std::string From(const std::string& png, const std::string& type) {
 }
 
 // 3 x 2 RGBA, 16 bits a sample, with opaque, half-transparent and invisible pixels.
-PngPicture TransparentPicture() {
+PngPicture TransparentPng() {
     PngPicture picture{.width = 3, .height = 2, .colourType = 6, .bitDepth = 16};
     picture.samples = {0xFF00, 0x8012, 0x00FF, 0xFFFF,  // orange, opaque
                        0x1234, 0xABCD, 0xFEDC, 0x8000,  // about half
@@ -72,10 +72,10 @@ PngPicture TransparentPicture() {
 }
 
 // The picture above as it must show: the high byte of each sample, weighted by its alpha, over black.
-const std::vector<std::vector<Rgb>> kTransparentShown = {{{255, 128, 0}, {9, 86, 127}, {0, 0, 0}},
-                                                         {{0, 0, 255}, {40, 20, 10}, {1, 2, 3}}};
+const std::vector<std::vector<Rgb>> kTransparentPngShown = {{{255, 128, 0}, {9, 86, 127}, {0, 0, 0}},
+                                                            {{0, 0, 255}, {40, 20, 10}, {1, 2, 3}}};
 
-void ExpectPixels(const BmpFile& bmp, const std::vector<std::vector<Rgb>>& rows) {
+void ExpectPngPixels(const BmpFile& bmp, const std::vector<std::vector<Rgb>>& rows) {
     ASSERT_EQ(bmp.bitCount, 24);
     ASSERT_EQ(bmp.height, static_cast<int>(rows.size()));
     ASSERT_EQ(bmp.width, static_cast<int>(rows[0].size()));
@@ -92,11 +92,11 @@ using PngConvertTest = ConvertTest;
 TEST_F(PngConvertTest, SamplesLoseTheirLowByteAndTransparencyShowsBlack) {
     for (const bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
-        PngPicture picture = TransparentPicture();
+        PngPicture picture = TransparentPng();
         picture.interlaced = interlaced;
         BmpFile bmp;
         ASSERT_TRUE(Convert(EncodePng(picture), PictureType::Png, bmp));
-        ExpectPixels(bmp, kTransparentShown);
+        ExpectPngPixels(bmp, kTransparentPngShown);
     }
     // A palette with its own alpha: index 2 is past tRNS and opaque.
     PngPicture indexed{.width = 3, .height = 1, .colourType = 3, .bitDepth = 2};
@@ -105,13 +105,13 @@ TEST_F(PngConvertTest, SamplesLoseTheirLowByteAndTransparencyShowsBlack) {
     indexed.samples = {0, 1, 2};
     BmpFile bmp;
     ASSERT_TRUE(Convert(EncodePng(indexed), PictureType::Png, bmp));
-    ExpectPixels(bmp, {{{0, 0, 0}, {2, 4, 6}, {7, 8, 9}}});
+    ExpectPngPixels(bmp, {{{0, 0, 0}, {2, 4, 6}, {7, 8, 9}}});
 }
 
 TEST_F(PngConvertTest, AnAnimationShowsItsDefaultImage) {
     // The default image, then a second frame of other colours in the animation chunks that follow it.
-    const std::string still = EncodePng(TransparentPicture());
-    PngPicture other = TransparentPicture();
+    const std::string still = EncodePng(TransparentPng());
+    PngPicture other = TransparentPng();
     for (uint16_t& sample : other.samples) {
         sample = 0x7777;
     }
@@ -124,11 +124,11 @@ TEST_F(PngConvertTest, AnAnimationShowsItsDefaultImage) {
                                  Chunk("fdAT", Big32(2) + ChunkData(second, "IDAT")) + Chunk("IEND", "");
     BmpFile bmp;
     ASSERT_TRUE(Convert(animated, PictureType::Png, bmp));
-    ExpectPixels(bmp, kTransparentShown);
+    ExpectPngPixels(bmp, kTransparentPngShown);
 }
 
 TEST_F(PngConvertTest, CutShortAndBrokenFilesAreRefused) {
-    PngPicture picture = TransparentPicture();
+    PngPicture picture = TransparentPng();
     picture.compression = 0;  // stored blocks: the picture data is long enough to cut inside it
     const std::string png = EncodePng(picture);
     const std::size_t idat = FindChunk(png, "IDAT");
@@ -163,11 +163,11 @@ TEST_F(PngConvertTest, CutShortAndBrokenFilesAreRefused) {
     // Everything after the picture data cannot change the picture: a file without its end marker shows.
     BmpFile bmp;
     ASSERT_TRUE(Convert(png.substr(0, iend), PictureType::Png, bmp));
-    ExpectPixels(bmp, kTransparentShown);
+    ExpectPngPixels(bmp, kTransparentPngShown);
 }
 
 TEST_F(PngConvertTest, HugeHeadersAreRefusedBeforeTheirPicturesAreDecoded) {
-    const std::string png = EncodePng(TransparentPicture());
+    const std::string png = EncodePng(TransparentPng());
     EXPECT_TRUE(
         Refuses(WithHeader(png, (1u << 20) + 1, 1, 6, false), PictureType::Png, "the picture is too large"));
     EXPECT_TRUE(

@@ -12,12 +12,12 @@ namespace drivane::test {
 namespace {
 
 // 3 x 2 with opaque, half-transparent and invisible pixels, and how it must show: over black.
-WebpPicture TransparentPicture() {
+WebpPicture TransparentWebp() {
     return {.width = 3, .height = 2, .rgba = {255, 128, 0,   255, 18,  171, 254, 128, 255, 255, 255, 0,  //
                                               0,   0,   255, 255, 200, 100, 50,  51,  1,   2,   3,   255}};
 }
-const std::vector<Rgb> kTransparentShown = {{255, 128, 0}, {9, 86, 127}, {0, 0, 0},
-                                            {0, 0, 255},   {40, 20, 10}, {1, 2, 3}};
+const std::vector<Rgb> kTransparentWebpShown = {{255, 128, 0}, {9, 86, 127}, {0, 0, 0},
+                                                {0, 0, 255},   {40, 20, 10}, {1, 2, 3}};
 
 // A noisy picture, so that even lossy compression leaves a file of several of the converter's reads.
 WebpPicture NoisyPicture(bool alpha) {
@@ -34,12 +34,12 @@ WebpPicture NoisyPicture(bool alpha) {
 
 // The transparent picture, then a grey frame (libwebp would make a still of two equal frames).
 std::string TwoFrameAnimation() {
-    WebpPicture grey = TransparentPicture();
+    WebpPicture grey = TransparentWebp();
     grey.rgba.assign(grey.rgba.size(), 0x77);
-    return EncodeWebpAnimation({TransparentPicture(), grey});
+    return EncodeWebpAnimation({TransparentWebp(), grey});
 }
 
-void ExpectPixels(const BmpFile& bmp, int width, int height, const std::vector<Rgb>& pixels) {
+void ExpectWebpPixels(const BmpFile& bmp, int width, int height, const std::vector<Rgb>& pixels) {
     ASSERT_EQ(bmp.bitCount, 24);
     ASSERT_EQ(bmp.width, width);
     ASSERT_EQ(bmp.height, height);
@@ -84,8 +84,8 @@ using WebpConvertTest = ConvertTest;
 
 TEST_F(WebpConvertTest, LosslessPicturesKeepTheirPixelsOverBlack) {
     BmpFile bmp;
-    ASSERT_TRUE(Convert(EncodeWebp(TransparentPicture()), PictureType::Webp, bmp));
-    ExpectPixels(bmp, 3, 2, kTransparentShown);
+    ASSERT_TRUE(Convert(EncodeWebp(TransparentWebp()), PictureType::Webp, bmp));
+    ExpectWebpPixels(bmp, 3, 2, kTransparentWebpShown);
 }
 
 TEST_F(WebpConvertTest, LargeLossyPicturesComeOutAsLibwebpDecodesThemWhole) {
@@ -96,7 +96,7 @@ TEST_F(WebpConvertTest, LargeLossyPicturesComeOutAsLibwebpDecodesThemWhole) {
         ASSERT_GT(webp.size(), 200'000u);
         BmpFile bmp;
         ASSERT_TRUE(Convert(webp, PictureType::Webp, bmp));
-        ExpectPixels(bmp, 640, 480, DecodedWhole(webp));
+        ExpectWebpPixels(bmp, 640, 480, DecodedWhole(webp));
     }
 }
 
@@ -105,11 +105,11 @@ TEST_F(WebpConvertTest, AnAnimationShowsItsFirstFrame) {
     ASSERT_EQ(animation.compare(12, 4, "VP8X"), 0);
     BmpFile bmp;
     ASSERT_TRUE(Convert(animation, PictureType::Webp, bmp));
-    ExpectPixels(bmp, 3, 2, kTransparentShown);
+    ExpectWebpPixels(bmp, 3, 2, kTransparentWebpShown);
 }
 
 TEST_F(WebpConvertTest, CutShortAndBrokenFilesAreRefused) {
-    const std::string lossless = EncodeWebp(TransparentPicture());
+    const std::string lossless = EncodeWebp(TransparentWebp());
     const std::string lossy = EncodeWebp(NoisyPicture(false));
     const std::string animation = TwoFrameAnimation();
     const struct {
@@ -139,7 +139,7 @@ TEST_F(WebpConvertTest, HugeHeadersAreRefusedBeforeTheirPicturesAreDecoded) {
     EXPECT_TRUE(Refuses(WithCanvas(animation, 9000, 9000), PictureType::Webp,
                         "the animation needs more than 512 MB of memory to decode"));
     // A lossless header: 14 bits each for width - 1 and height - 1, then the alpha hint; 16384 x 16384.
-    const std::string lossless = EncodeWebp(TransparentPicture());
+    const std::string lossless = EncodeWebp(TransparentWebp());
     EXPECT_TRUE(Refuses(WithField(lossless, 21, 0x3FFF | 0x3FFF << 14 | 1 << 28, 4), PictureType::Webp,
                         "the lossless picture needs more than 512 MB of memory to decode"));
 }
