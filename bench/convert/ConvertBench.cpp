@@ -125,10 +125,14 @@ bool WritePng(const std::string& path, uint32_t width, uint32_t height, bool int
     return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodePng(picture));
 }
 
-// Lossy at quality 90, as cameras' and websites' WebP files are.
-bool WriteWebp(const std::string& path, uint32_t width, uint32_t height) {
+// Lossy at quality 90, as cameras' and websites' WebP files are; or lossless, made fast.
+bool WriteWebp(const std::string& path, uint32_t width, uint32_t height, bool lossless) {
     drivane::pictures::WebpPicture picture{static_cast<int>(width), static_cast<int>(height)};
-    picture.lossless = false;
+    picture.lossless = lossless;
+    if (lossless) {
+        picture.quality = 10;
+        picture.method = 0;
+    }
     picture.rgba.resize(std::size_t{width} * height * 4);
     std::vector<uint8_t> rgb(std::size_t{width} * 3);
     std::minstd_rand noise(17);
@@ -298,7 +302,8 @@ int main(int argc, char** argv) {
     if (!WriteJpeg(in("large.jpg"), 6000, 4000, false) || !WriteJpeg(in("hd.jpg"), 1920, 1080, false) ||
         !WriteJpeg(in("progressive.jpg"), 6000, 4000, true) || !WriteGif(in("large.gif"), 6000, 4000) ||
         !WritePng(in("large.png"), 6000, 4000, false) || !WritePng(in("interlaced.png"), 6000, 4000, true) ||
-        !WriteWebp(in("large.webp"), 6000, 4000)) {
+        !WriteWebp(in("large.webp"), 6000, 4000, false) ||
+        !WriteWebp(in("lossless.webp"), 6000, 4000, true)) {
         std::fprintf(stderr, "cannot write the test pictures\n");
         return 1;
     }
@@ -359,6 +364,14 @@ int main(int argc, char** argv) {
         {"WebP 6000x4000 lossy q90",
          {self, "convert-one", "webp", in("large.webp"), in("ours.bmp")},
          {dwebp, in("large.webp"), "-bmp", "-o", in("theirs.bmp")},
+         "dwebp -bmp",
+         6000,
+         4000,
+         false,
+         in("theirs.bmp")},
+        {"WebP 6000x4000 lossless",
+         {self, "convert-one", "webp", in("lossless.webp"), in("ours.bmp")},
+         {dwebp, in("lossless.webp"), "-bmp", "-o", in("theirs.bmp")},
          "dwebp -bmp",
          6000,
          4000,

@@ -70,7 +70,8 @@ struct WebpPicture {
     int height = 0;
     std::vector<uint8_t> rgba{};  // rows top to bottom; an alpha below 255 anywhere keeps the alpha
     bool lossless = true;
-    int quality = 90;  // lossy pictures
+    int quality = 90;  // lossy: the picture's quality; lossless: the effort spent on compression
+    int method = 4;    // 0 (fast) to 6 (small)
 };
 // The still WebP file's bytes; empty when libwebp fails.
 std::string EncodeWebp(const WebpPicture& picture);

@@ -94,6 +94,7 @@ bool Import(const WebpPicture& source, WebpPictureHolder& holder, WebPConfig& co
     }
     config.lossless = source.lossless ? 1 : 0;
     config.quality = static_cast<float>(source.quality);
+    config.method = source.method;
     holder.picture.use_argb = 1;
     holder.picture.width = source.width;
     holder.picture.height = source.height;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/LittleEndian.h"
 #include "platform/PageMemory.h"
 #include "wallpaper/convert/AlphaCompose.h"
 #include "wallpaper/convert/BmpWriter.h"
@@ -82,6 +83,20 @@ WebPBitstreamFeatures ReadFeatures(InputFile& input, std::vector<uint8_t>& head)
     }
 }
 
+// Reads the rest of the RIFF container into `head` (the file may go on after it, or end before it).
+void ReadWholeContainer(InputFile& input, std::vector<uint8_t>& head) {
+    const uint64_t container = uint64_t{ReadLittle32(head.data() + 4)} + 8;
+    const uint64_t size = std::min(container, input.size());
+    if (size > kMaxDecoderBytes) {
+        ThrowNeedsMemory("the lossless picture");
+    }
+    const std::size_t have = head.size();
+    if (size > have) {
+        head.resize(static_cast<std::size_t>(size));
+        input.ReadAt(have, head.data() + have, head.size() - have);
+    }
+}
+
 struct IDecoderDeleter {
     void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
 };
@@ -89,6 +104,10 @@ struct IDecoderDeleter {
 // A still picture, fed to libwebp's incremental decoder as the file is read. libwebp writes its rows into a
 // buffer of the whole picture; each row goes on to the bitmap as soon as libwebp says it is complete, and
 // the pages behind it are given back, so only the rows of the last few blocks are ever held.
+//
+// A lossless picture is handed over whole instead: fed in small reads, libwebp's lossless decoder does much
+// of its work again at every read (a 24-megapixel picture took ten times as long in 64 KB reads as in one),
+// and it keeps the whole picture in memory, four bytes a pixel, whichever way it is fed.
 void ConvertStill(InputFile& input, std::vector<uint8_t>& head, const WebPBitstreamFeatures& features,
                   BmpOutput& out) {
     const auto width = static_cast<std::size_t>(features.width);
@@ -130,9 +149,20 @@ void ConvertStill(InputFile& input, std::vector<uint8_t>& head, const WebPBitstr
                    : passedOn;
     };
 
-    VP8StatusCode status = WebPIAppend(decoder.get(), head.data(), head.size());
-    std::vector<uint8_t>().swap(head);
+    const bool whole = features.format == 2;
+    if (whole) {
+        ReadWholeContainer(input, head);
+    }
+    // WebPIUpdate reads the data in place; WebPIAppend copies it, so the head can go.
+    VP8StatusCode status = whole ? WebPIUpdate(decoder.get(), head.data(), head.size())
+                                 : WebPIAppend(decoder.get(), head.data(), head.size());
+    if (!whole) {
+        std::vector<uint8_t>().swap(head);
+    }
     while (status == VP8_STATUS_SUSPENDED) {
+        if (whole) {
+            ThrowIncomplete();
+        }
         passOn(completeRows());
         const InputFile::Chunk chunk = input.Fill();
         if (chunk.length == 0) {
