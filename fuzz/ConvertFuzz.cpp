@@ -1,6 +1,6 @@
-// The picture converter on BMP, JPEG, GIF and HEIF input, chosen by the file's signature. Oracles: a
-// conversion that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no
-// file and its message names the picture.
+// The picture converter on BMP, JPEG, GIF, PNG, WebP and HEIF input, chosen by the file's signature. Oracles:
+// a conversion that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves
+// no file and its message names the picture.
 
 #include <unistd.h>
 
@@ -19,19 +19,6 @@
 namespace {
 
 using drivane::fuzz::Check;
-
-drivane::PictureType TypeOf(std::string_view data) {
-    if (data.starts_with("GIF")) {
-        return drivane::PictureType::Gif;
-    }
-    if (data.starts_with("\xFF\xD8")) {
-        return drivane::PictureType::Jpeg;
-    }
-    if (data.substr(std::min<std::size_t>(4, data.size())).starts_with("ftyp")) {
-        return drivane::PictureType::Heif;
-    }
-    return drivane::PictureType::Bmp;
-}
 
 void CheckBitmap(const std::string& path) {
     std::string bmp;
@@ -64,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Check(drivane::WriteFileAtomically(source, bytes), "the picture was not written");
     try {
-        drivane::ConvertPicture(source, TypeOf(bytes), target);
+        drivane::ConvertPicture(source, drivane::fuzz::PictureTypeOf(bytes), target);
     } catch (const drivane::EPictureError& error) {
         const std::string message = error.what();
         Check(message.starts_with("Cannot read picture " + source + ": ") ||

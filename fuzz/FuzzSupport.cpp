@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace drivane::fuzz {
@@ -30,6 +31,25 @@ void LimitWrittenFileSize() {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64 << 20, 64 << 20};
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+drivane::PictureType PictureTypeOf(std::string_view data) {
+    if (data.starts_with("GIF")) {
+        return drivane::PictureType::Gif;
+    }
+    if (data.starts_with("\xFF\xD8")) {
+        return drivane::PictureType::Jpeg;
+    }
+    if (data.starts_with("\x89PNG")) {
+        return drivane::PictureType::Png;
+    }
+    if (data.starts_with("RIFF")) {
+        return drivane::PictureType::Webp;
+    }
+    if (data.substr(std::min<std::size_t>(4, data.size())).starts_with("ftyp")) {
+        return drivane::PictureType::Heif;  // an ISO box: its size, then 'ftyp'
+    }
+    return drivane::PictureType::Bmp;
 }
 
 }  // namespace drivane::fuzz

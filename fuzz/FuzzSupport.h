@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "wallpaper/convert/PictureConverter.h"
 
 namespace drivane::fuzz {
 
@@ -21,5 +24,9 @@ std::string ScratchFolder();
 // A small file claiming a large picture is written at its full size; past 64 MB the write fails like a full
 // disk (EFBIG, with SIGXFSZ ignored), which is one more error path worth running.
 void LimitWrittenFileSize();
+
+// The decoder the picture's first bytes call for; BMP for anything else, so unknown input still meets a
+// decoder that must refuse it.
+drivane::PictureType PictureTypeOf(std::string_view data);
 
 }  // namespace drivane::fuzz

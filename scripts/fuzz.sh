@@ -29,7 +29,7 @@ build=build/fuzz
 corpora=../shared/corpora
 mkdir -p "$build/artifacts"
 
-# The suites hold READMEs and reference PNGs too; the converter's seeds are links to their pictures.
+# The suites hold READMEs too; the converter's seeds are links to their pictures (reference PNGs included).
 pictures="$build/seeds/pictures"
 rm -rf "$pictures"
 mkdir -p "$pictures"
@@ -39,8 +39,8 @@ if [[ -d "$corpora" ]]; then
     n=$((n + 1))
     ln -s "$(realpath "$file")" "$pictures/$n-$(basename "$file")"
   done < <(find "$corpora" -type f \( -iname '*.bmp' -o -iname '*.dib' -o -iname '*.jpg' -o -iname '*.jpeg' \
-    -o -iname '*.gif' -o -iname '*.heic' -o -iname '*.heif' -o -iname '*.avif' -o -iname '*.avifs' \) -size -2M \
-    -print0 | sort -z)
+    -o -iname '*.gif' -o -iname '*.png' -o -iname '*.webp' -o -iname '*.heic' -o -iname '*.heif' -o -iname '*.avif' \
+    -o -iname '*.avifs' \) -size -2M -print0 | sort -z)
 else
   echo "fuzz: $corpora is missing; the converter starts from no seeds"
 fi
@@ -85,7 +85,7 @@ status=0
 for target in "${targets[@]}"; do
   case "$target" in
     fuzz_ini) run fuzz_ini fuzz/seeds/ini || status=1 ;;
-    fuzz_convert) run fuzz_convert "$pictures" fuzz/seeds/convert || status=1 ;;
+    fuzz_convert) run fuzz_convert "$pictures" fuzz/seeds/convert fuzz/seeds/pictures || status=1 ;;
     fuzz_datetime) run fuzz_datetime || status=1 ;;
     fuzz_canvas) run fuzz_canvas "$canvas_seeds" || status=1 ;;
     *) echo "fuzz: no target $target"; status=1 ;;

@@ -1,10 +1,12 @@
 // Times Drivane's picture conversion against the command-line tools a user would otherwise run: djpeg -bmp
-// for JPEG, gif2rgb for GIF and libheif's heif-convert for HEIC and AVIF. Every conversion runs as a child
+// for JPEG, gif2rgb for GIF, pngtopnm for PNG, dwebp -bmp for WebP
+// and libheif's heif-convert for HEIC and AVIF. Every conversion runs as a child
 // process, ours as "convert-one" of this same program, so wall time and peak memory (reported by GNU time)
 // are taken the same way for all.
 //
-//   bench_convert [--runs N] [--keep]          generate the pictures, measure, print the table
-//   bench_convert convert-one TYPE SOURCE TARGET   one conversion (TYPE: bmp, jpeg, gif or heif)
+//   bench_convert [--runs N] [--keep] [--only WORD]   generate the pictures, measure, print the table (of
+//                                                     the pictures whose name holds WORD, e.g. PNG)
+//   bench_convert convert-one TYPE SOURCE TARGET   one conversion (TYPE: bmp, jpeg, gif, png, webp or heif)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,6 +40,10 @@ int ConvertOne(const std::string& type, const std::string& source, const std::st
         kind = drivane::PictureType::Jpeg;
     } else if (type == "gif") {
         kind = drivane::PictureType::Gif;
+    } else if (type == "png") {
+        kind = drivane::PictureType::Png;
+    } else if (type == "webp") {
+        kind = drivane::PictureType::Webp;
     } else if (type == "heif") {
         kind = drivane::PictureType::Heif;
     } else if (type != "bmp") {
@@ -121,6 +127,43 @@ bool WriteHeif(const std::string& path, uint32_t width, uint32_t height, bool av
     return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeHeif(picture));
 }
 
+// 8-bit RGB, as photographs and renders are saved; zlib's default level.
+bool WritePng(const std::string& path, uint32_t width, uint32_t height, bool interlaced) {
+    drivane::pictures::PngPicture picture{static_cast<int>(width), static_cast<int>(height)};
+    picture.interlaced = interlaced;
+    picture.samples.resize(std::size_t{width} * height * 3);
+    std::vector<uint8_t> rgb(std::size_t{width} * 3);
+    std::minstd_rand noise(13);
+    for (uint32_t y = 0; y < height; ++y) {
+        PaintRow(y, width, height, noise, rgb.data());
+        std::copy(rgb.begin(), rgb.end(),
+                  picture.samples.begin() + static_cast<std::ptrdiff_t>(y * rgb.size()));
+    }
+    return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodePng(picture));
+}
+
+// Lossy at quality 90, as cameras' and websites' WebP files are; or lossless, made fast.
+bool WriteWebp(const std::string& path, uint32_t width, uint32_t height, bool lossless) {
+    drivane::pictures::WebpPicture picture{static_cast<int>(width), static_cast<int>(height)};
+    picture.lossless = lossless;
+    if (lossless) {
+        picture.quality = 10;
+        picture.method = 0;
+    }
+    picture.rgba.resize(std::size_t{width} * height * 4);
+    std::vector<uint8_t> rgb(std::size_t{width} * 3);
+    std::minstd_rand noise(17);
+    for (uint32_t y = 0; y < height; ++y) {
+        PaintRow(y, width, height, noise, rgb.data());
+        uint8_t* rgba = picture.rgba.data() + std::size_t{y} * width * 4;
+        for (uint32_t x = 0; x < width; ++x) {
+            std::copy_n(rgb.data() + x * 3, 3, rgba + x * 4);
+            rgba[x * 4 + 3] = 255;
+        }
+    }
+    return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeWebp(picture));
+}
+
 struct Run {
     double seconds = 0;
     double peakMegabytes = 0;
@@ -129,9 +172,9 @@ struct Run {
 // Runs the command under GNU time, which reports the child's peak RSS. Asking wait4 here would not do:
 // posix_spawn's child carries this process's own high-water mark (the generated pictures) into ru_maxrss
 // when it execs, while time's child starts from time's small one. Wall time is taken here, at a finer grain
-// than time's. Output goes to /dev/null; false when the command fails.
+// than time's. Standard output goes to `output` (/dev/null when empty); false when the command fails.
 bool Measure(const std::string& timeTool, const std::string& report, const std::vector<std::string>& command,
-             Run& run) {
+             const std::string& output, Run& run) {
     std::vector<std::string> words = {timeTool, "-f", "%M", "-o", report};
     words.insert(words.end(), command.begin(), command.end());
     std::vector<char*> argv;
@@ -141,7 +184,8 @@ bool Measure(const std::string& timeTool, const std::string& report, const std::
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.empty() ? "/dev/null" : output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -164,10 +208,11 @@ bool Measure(const std::string& timeTool, const std::string& report, const std::
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Whether our BMP holds the same pixels as djpeg's BMP (both 24-bit, 54-byte headers) or as gif2rgb's raw
-// top-down RGB: a fast conversion must also be a right one.
-bool SamePixels(const std::string& ours, const std::string& theirs, bool theirsRaw, uint32_t width,
-                uint32_t height) {
+// Whether our BMP holds the same pixels as djpeg's or dwebp's BMP (all 24-bit, 54-byte headers) or as the
+// raw top-down RGB of gif2rgb (or pngtopnm's, after its `rawOffset` bytes of header): a fast conversion must
+// also be a right one.
+bool SamePixels(const std::string& ours, const std::string& theirs, bool theirsRaw, std::size_t rawOffset,
+                uint32_t width, uint32_t height) {
     std::ifstream a(ours, std::ios::binary);
     std::ifstream b(theirs, std::ios::binary);
     const std::size_t stride = (std::size_t{width} * 3 + 3) / 4 * 4;
@@ -178,6 +223,7 @@ bool SamePixels(const std::string& ours, const std::string& theirs, bool theirsR
         a.seekg(static_cast<std::streamoff>(54 + stored * stride));
         a.read(rowA.data(), static_cast<std::streamsize>(stride));
         if (theirsRaw) {
+            b.seekg(static_cast<std::streamoff>(rawOffset + std::size_t{y} * width * 3));
             b.read(rowB.data(), static_cast<std::streamsize>(std::size_t{width} * 3));
             for (std::size_t x = 0; x < width; ++x) {
                 std::swap(rowB[x * 3], rowB[x * 3 + 2]);
@@ -206,7 +252,10 @@ struct Case {
     std::string theirsName;
     uint32_t width;
     uint32_t height;
-    bool theirsRaw;  // gif2rgb writes raw RGB, djpeg a BMP
+    bool theirsRaw;               // gif2rgb and pngtopnm write raw RGB, djpeg and dwebp a BMP
+    std::string theirOutput;      // the file their picture ends up in
+    bool theirsToStdout = false;  // pngtopnm writes to its standard output
+    std::size_t rawOffset = 0;    // bytes of header before the raw RGB
     // heif-convert writes neither (PNG or planes of YCbCr): the HEIF decoder's pixels are checked by its
     // conformance tests instead.
     bool comparable = true;
@@ -227,31 +276,39 @@ std::string FindTool(const char* name) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "convert-one") == 0) {
         if (argc != 5) {
-            std::fprintf(stderr, "usage: %s convert-one bmp|jpeg|gif SOURCE TARGET\n", argv[0]);
+            std::fprintf(stderr, "usage: %s convert-one bmp|jpeg|gif|png|webp SOURCE TARGET\n", argv[0]);
             return 2;
         }
         return ConvertOne(argv[2], argv[3], argv[4]);
     }
     int runs = 5;
     bool keep = false;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--keep") == 0) {
             keep = true;
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--keep] | convert-one TYPE SOURCE TARGET\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--keep] [--only WORD] | convert-one TYPE SOURCE TARGET\n",
+                         argv[0]);
             return 2;
         }
     }
     const std::string djpeg = FindTool("djpeg");
     const std::string gif2rgb = FindTool("gif2rgb");
+    const std::string pngtopnm = FindTool("pngtopnm");
+    const std::string dwebp = FindTool("dwebp");
     const std::string timeTool = FindTool("time");
     const std::string heifConvert = FindTool("heif-convert");
-    if (djpeg.empty() || gif2rgb.empty() || heifConvert.empty() || timeTool.empty()) {
+    if (djpeg.empty() || gif2rgb.empty() || pngtopnm.empty() || dwebp.empty() || heifConvert.empty() ||
+        timeTool.empty()) {
         std::fprintf(stderr,
-                     "djpeg, gif2rgb, heif-convert and GNU time are needed (packages libjpeg-turbo-progs, "
-                     "giflib-tools, libheif-examples, time)\n");
+                     "djpeg, gif2rgb, pngtopnm, dwebp, heif-convert and GNU time are needed (packages "
+                     "libjpeg-turbo-progs, giflib-tools, netpbm, webp, libheif-examples, time)\n");
         return 2;
     }
     std::string folder = (std::filesystem::temp_directory_path() / "drivane-bench-XXXXXX").string();
@@ -266,10 +323,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!WriteJpeg(in("large.jpg"), 6000, 4000, false) || !WriteJpeg(in("hd.jpg"), 1920, 1080, false) ||
         !WriteJpeg(in("progressive.jpg"), 6000, 4000, true) || !WriteGif(in("large.gif"), 6000, 4000) ||
+        !WritePng(in("large.png"), 6000, 4000, false) || !WritePng(in("interlaced.png"), 6000, 4000, true) ||
+        !WriteWebp(in("large.webp"), 6000, 4000, false) ||
+        !WriteWebp(in("lossless.webp"), 6000, 4000, true) ||
         !WriteHeif(in("large.heic"), 6000, 4000, false) || !WriteHeif(in("large.avif"), 6000, 4000, true)) {
         std::fprintf(stderr, "cannot write the test pictures\n");
         return 1;
     }
+    const std::string kPpmHeader = "P6\n6000 4000\n255\n";  // pngtopnm's, before the rows
     std::vector<Case> cases = {
         {"JPEG 6000x4000 q90",
          {self, "convert-one", "jpeg", in("large.jpg"), in("ours.bmp")},
@@ -277,28 +338,68 @@ int main(int argc, char** argv) {
          "djpeg -bmp",
          6000,
          4000,
-         false},
+         false,
+         in("theirs.bmp")},
         {"JPEG 1920x1080 q90",
          {self, "convert-one", "jpeg", in("hd.jpg"), in("ours.bmp")},
          {djpeg, "-bmp", "-outfile", in("theirs.bmp"), in("hd.jpg")},
          "djpeg -bmp",
          1920,
          1080,
-         false},
+         false,
+         in("theirs.bmp")},
         {"JPEG 6000x4000 progressive",
          {self, "convert-one", "jpeg", in("progressive.jpg"), in("ours.bmp")},
          {djpeg, "-bmp", "-outfile", in("theirs.bmp"), in("progressive.jpg")},
          "djpeg -bmp",
          6000,
          4000,
-         false},
+         false,
+         in("theirs.bmp")},
         {"GIF 6000x4000 256 colours",
          {self, "convert-one", "gif", in("large.gif"), in("ours.bmp")},
          {gif2rgb, "-1", "-o", in("theirs.rgb"), in("large.gif")},
          "gif2rgb -1",
          6000,
          4000,
-         true},
+         true,
+         in("theirs.rgb")},
+        {"PNG 6000x4000 RGB",
+         {self, "convert-one", "png", in("large.png"), in("ours.bmp")},
+         {pngtopnm, in("large.png")},
+         "pngtopnm",
+         6000,
+         4000,
+         true,
+         in("theirs.ppm"),
+         true,
+         kPpmHeader.size()},
+        {"PNG 6000x4000 interlaced",
+         {self, "convert-one", "png", in("interlaced.png"), in("ours.bmp")},
+         {pngtopnm, in("interlaced.png")},
+         "pngtopnm",
+         6000,
+         4000,
+         true,
+         in("theirs.ppm"),
+         true,
+         kPpmHeader.size()},
+        {"WebP 6000x4000 lossy q90",
+         {self, "convert-one", "webp", in("large.webp"), in("ours.bmp")},
+         {dwebp, in("large.webp"), "-bmp", "-o", in("theirs.bmp")},
+         "dwebp -bmp",
+         6000,
+         4000,
+         false,
+         in("theirs.bmp")},
+        {"WebP 6000x4000 lossless",
+         {self, "convert-one", "webp", in("lossless.webp"), in("ours.bmp")},
+         {dwebp, in("lossless.webp"), "-bmp", "-o", in("theirs.bmp")},
+         "dwebp -bmp",
+         6000,
+         4000,
+         false,
+         in("theirs.bmp")},
     };
     // heif-convert's cheapest output is the decoded planes as they are (.y4m), without the conversion to RGB
     // that ours does; its PNG output adds compression. Both are measured.
@@ -311,6 +412,9 @@ int main(int argc, char** argv) {
                              6000,
                              4000,
                              false,
+                             in(output),
+                             false,
+                             0,
                              false});
         }
     }
@@ -321,18 +425,22 @@ int main(int argc, char** argv) {
     bool allRan = true;
     const std::string report = in("time.txt");
     for (const Case& c : cases) {
+        if (c.name.find(only) == std::string::npos) {
+            continue;
+        }
         Run run;
         // One untimed run of each brings the files and both programs into the cache.
-        allRan &= Measure(timeTool, report, c.ours, run) && Measure(timeTool, report, c.theirs, run);
-        // Both tools take their output file just before the input.
-        const bool same = !c.comparable || SamePixels(c.ours.back(), c.theirs[c.theirs.size() - 2],
-                                                      c.theirsRaw, c.width, c.height);
+        const std::string theirStdout = c.theirsToStdout ? c.theirOutput : std::string();
+        allRan &= Measure(timeTool, report, c.ours, {}, run) &&
+                  Measure(timeTool, report, c.theirs, theirStdout, run);
+        const bool same = !c.comparable || SamePixels(c.ours.back(), c.theirOutput, c.theirsRaw, c.rawOffset,
+                                                      c.width, c.height);
         std::vector<double> ourTimes, theirTimes, ourPeaks, theirPeaks;
         for (int i = 0; i < runs; ++i) {
-            allRan &= Measure(timeTool, report, c.ours, run);
+            allRan &= Measure(timeTool, report, c.ours, {}, run);
             ourTimes.push_back(run.seconds);
             ourPeaks.push_back(run.peakMegabytes);
-            allRan &= Measure(timeTool, report, c.theirs, run);
+            allRan &= Measure(timeTool, report, c.theirs, theirStdout, run);
             theirTimes.push_back(run.seconds);
             theirPeaks.push_back(run.peakMegabytes);
         }

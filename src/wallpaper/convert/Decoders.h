@@ -19,6 +19,8 @@ struct OutputFile {
 void ConvertJpeg(InputFile& input, const OutputFile& target);
 void ConvertGif(InputFile& input, const OutputFile& target);
 void ConvertBmp(InputFile& input, const OutputFile& target);
+void ConvertPng(InputFile& input, const OutputFile& target);
+void ConvertWebp(InputFile& input, const OutputFile& target);
 // HEIC, HEIF and AVIF alike.
 void ConvertHeif(InputFile& input, const OutputFile& target);
 

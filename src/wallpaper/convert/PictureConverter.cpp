@@ -23,7 +23,7 @@ using convert::PictureFault;
 // The bytes every file of the type has at `offset`. A file too short to show them all is incomplete if
 // what it has matches, and of another type if not.
 void CheckSignature(InputFile& input, std::string_view signature, const char* kind, uint64_t offset = 0) {
-    char start[4] = {};
+    char start[8] = {};
     const uint64_t available = input.size() > offset ? input.size() - offset : 0;
     const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(available, signature.size()));
     input.ReadAt(offset, start, length);
@@ -63,8 +63,13 @@ void Convert(InputFile& input, PictureType type, const OutputFile& target) {
             convert::ConvertBmp(input, target);
             break;
         case PictureType::Png:
+            CheckSignature(input, "\x89PNG", "PNG");
+            convert::ConvertPng(input, target);
+            break;
         case PictureType::Webp:
-            convert::ThrowUnsupported("these pictures");  // their decoders are being added
+            CheckSignature(input, "RIFF", "WebP");  // the rest of the signature comes later
+            convert::ConvertWebp(input, target);
+            break;
         case PictureType::Heif:
             // HEIC, HEIF and AVIF files open with an 'ftyp' box: its size, then its type.
             CheckSignature(input, "ftyp", "HEIF", 4);

@@ -23,8 +23,9 @@ enum class PictureType { Bmp, Jpeg, Gif, Png, Webp, Heif };
 std::optional<PictureType> PictureTypeOfPath(const std::string& path);
 
 // Converts the picture at `source` into an uncompressed Windows BMP file at `target`. A BMP keeps its own
-// size and colour depth; a JPEG or GIF becomes a 24-bit bottom-up BMP of the picture's size. Rows are
-// written to their places as they are decoded, so a baseline JPEG never needs the whole picture in memory.
+// size and colour depth; any other picture becomes a 24-bit bottom-up BMP of the picture's size (an
+// animation's first frame; transparent parts over black). Rows are written to their places as they are
+// decoded, so a baseline JPEG or a PNG that is not interlaced never needs the whole picture in memory.
 // Throws EPictureError (naming `source`) for a missing, unreadable, damaged or oversized picture, and when
 // `target` cannot be written; on any failure no file is left at `target`.
 void ConvertPicture(const std::string& source, PictureType type, const std::string& target);

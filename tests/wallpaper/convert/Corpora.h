@@ -46,6 +46,12 @@ inline PictureType TypeOf(const fs::path& file) {
     if (extension == ".heic" || extension == ".heif" || extension == ".avif") {
         return PictureType::Heif;
     }
+    if (extension == ".png") {
+        return PictureType::Png;
+    }
+    if (extension == ".webp") {
+        return PictureType::Webp;
+    }
     return extension == ".bmp" ? PictureType::Bmp : PictureType::Jpeg;
 }
 
@@ -94,7 +100,7 @@ protected:
         int converted = 0;
         int refused = 0;
         for (const fs::path& file :
-             FilesIn(folder, {".bmp", ".gif", ".jpg", ".jpeg", ".heic", ".heif", ".avif"})) {
+             FilesIn(folder, {".bmp", ".gif", ".jpg", ".jpeg", ".png", ".webp", ".heic", ".heif", ".avif"})) {
             const bool failed = !Outcome(file, TypeOf(file)).empty();
             (failed ? refused : converted)++;
             if (mustFail.count(file.filename().string()) > 0) {

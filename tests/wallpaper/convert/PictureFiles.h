@@ -10,16 +10,21 @@
 #include "PictureEncoders.h"
 #include "platform/LittleEndian.h"
 
-// Pictures made for the converter tests (with the shared JPEG and GIF encoders, or byte by byte for BMP) and
-// a reader for the BMP files it writes.
+// Pictures made for the converter tests (with the shared JPEG, GIF, PNG and WebP encoders, or byte by byte
+// for BMP) and a reader for the BMP files it writes.
 namespace drivane::test {
 
 using pictures::EncodeGif;
 using pictures::EncodeJpeg;
+using pictures::EncodePng;
+using pictures::EncodeWebp;
+using pictures::EncodeWebpAnimation;
 using pictures::GifFrame;
 using pictures::GifPicture;
 using pictures::JpegPicture;
+using pictures::PngPicture;
 using pictures::Rgb;
+using pictures::WebpPicture;
 
 // Largest difference of one channel.
 int Distance(Rgb a, Rgb b);

@@ -80,6 +80,13 @@ TEST_F(RowSinkTest, GetsEachRowOfTheBitmapInTheOrderThePictureStoresIt) {
     indexed.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     indexed.pixels = std::string("\0\1\2\1\0\0\0\0\2\2\2\2\2\0\0\0\1\0\1\0\1\0\0\0", 24);
 
+    PngPicture png{.width = 3, .height = 9, .colourType = 6, .interlaced = true};
+    WebpPicture webp{.width = 3, .height = 9};
+    for (int i = 0; i < 3 * 9 * 4; ++i) {
+        png.samples.push_back(static_cast<uint16_t>(i * 53 % 256));
+        webp.rgba.push_back(static_cast<uint8_t>(i * 53 % 256));
+    }
+
     struct Case {
         const char* name;
         std::string bytes;
@@ -91,6 +98,9 @@ TEST_F(RowSinkTest, GetsEachRowOfTheBitmapInTheOrderThePictureStoresIt) {
         // White above the frame, the frame's rows as interlaced (0, 4, 2, then the odd ones), white below.
         {"interlaced GIF", EncodeGif(gif), PictureType::Gif, {0, 1, 2, 6, 4, 3, 5, 7, 8, 9}},
         {"BMP: bottom-up", indexed.Bytes(), PictureType::Bmp, {2, 1, 0}},
+        // Rows of an interlaced PNG go out once its last pass is in.
+        {"interlaced PNG", EncodePng(png), PictureType::Png, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"WebP with alpha", EncodeWebp(webp), PictureType::Webp, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
