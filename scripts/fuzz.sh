@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (fuzz preset, clang) and runs each for a while, one after another.
 #   fuzz.sh [seconds per target] [target...]   default 180 s and every target; make test runs it for a few
 #                                               seconds as a smoke test
-# Seeds: Drivane's own INI samples (fuzz/seeds) and the picture suites in ../shared/corpora, used in
+# Seeds: Drivane's own INI and picture samples (fuzz/seeds) and the picture suites in ../shared/corpora, used in
 # place. New inputs collect in build/fuzz/corpus/<target>, crashes in build/fuzz/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -83,7 +83,7 @@ status=0
 for target in "${targets[@]}"; do
   case "$target" in
     fuzz_ini) run fuzz_ini fuzz/seeds/ini || status=1 ;;
-    fuzz_convert) run fuzz_convert "$pictures" || status=1 ;;
+    fuzz_convert) run fuzz_convert "$pictures" fuzz/seeds/convert || status=1 ;;
     fuzz_datetime) run fuzz_datetime || status=1 ;;
     fuzz_canvas) run fuzz_canvas "$canvas_seeds" || status=1 ;;
     *) echo "fuzz: no target $target"; status=1 ;;

@@ -11,9 +11,13 @@ namespace {
 
 constexpr std::size_t kPixelBytes = 3;
 // The stored rows gathered before the bitmap's rows get their pieces. Each flush writes one piece to every
-// row of the bitmap, so a taller strip means fewer, longer writes; 8 MB keeps that count at a few tens of
-// thousands for a 24-megapixel photo.
+// row of the bitmap, so a taller strip means fewer, longer writes; but measured on a 24-megapixel photo, the
+// writes cost about the same from 8 MB to 48 MB (what the file system does with pieces of its pages
+// dominates), and holding the whole picture was slower still (its fresh memory costs more than the writes
+// it saves).
 constexpr std::size_t kStripBytes = std::size_t{8} << 20;
+// Bitmap rows whose pieces are gathered together, so that each stored row is read 192 bytes at a time.
+constexpr uint32_t kTileRows = 64;
 
 bool MirrorsRows(Orientation orientation) {
     return orientation == Orientation::Mirrored || orientation == Orientation::UpsideDown;
@@ -47,7 +51,8 @@ OrientedOutput::OrientedOutput(const OutputFile& target, uint32_t width, uint32_
         const std::size_t rowBytes = std::size_t{width_} * kPixelBytes;
         stripRows_ = static_cast<uint32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, height_));
         strip_.reset(new uint8_t[stripRows_ * rowBytes]);
-        piece_.reset(new uint8_t[std::size_t{stripRows_} * kPixelBytes]);
+        // As large as the strip at most.
+        piece_.reset(new uint8_t[std::size_t{stripRows_} * std::min(kTileRows, width_) * kPixelBytes]);
     }
 }
 
@@ -83,16 +88,22 @@ void OrientedOutput::FlushStrip() {
         orientation_ == Orientation::Transversed || orientation_ == Orientation::TurnedRight;
     const uint32_t firstColumn = columnsReversed ? height_ - stripFirst_ - stripCount_ : stripFirst_;
     const std::size_t rowBytes = std::size_t{width_} * kPixelBytes;
-    for (uint32_t y = 0; y < width_; ++y) {
-        const uint32_t storedColumn = rowsReversed ? width_ - 1 - y : y;
-        const uint8_t* from = strip_.get() + std::size_t{storedColumn} * kPixelBytes;
-        uint8_t* to = piece_.get();
-        for (uint32_t i = 0; i < stripCount_; ++i, to += kPixelBytes) {
-            const uint32_t stored = columnsReversed ? stripCount_ - 1 - i : i;
-            std::memcpy(to, from + stored * rowBytes, kPixelBytes);
+    const std::size_t pieceBytes = std::size_t{stripCount_} * kPixelBytes;
+    // A tile of bitmap rows at a time, so that each stored row's few bytes for the tile are read together.
+    for (uint32_t top = 0; top < width_; top += kTileRows) {
+        const uint32_t rows = std::min(kTileRows, width_ - top);
+        for (uint32_t i = 0; i < stripCount_; ++i) {
+            const uint8_t* stored = strip_.get() + (columnsReversed ? stripCount_ - 1 - i : i) * rowBytes;
+            uint8_t* to = piece_.get() + std::size_t{i} * kPixelBytes;
+            for (uint32_t t = 0; t < rows; ++t, to += pieceBytes) {
+                const uint32_t column = rowsReversed ? width_ - 1 - top - t : top + t;
+                std::memcpy(to, stored + std::size_t{column} * kPixelBytes, kPixelBytes);
+            }
         }
-        out_.StorePart(y, std::size_t{firstColumn} * kPixelBytes, piece_.get(),
-                       std::size_t{stripCount_} * kPixelBytes);
+        for (uint32_t t = 0; t < rows; ++t) {
+            out_.StorePart(top + t, std::size_t{firstColumn} * kPixelBytes, piece_.get() + t * pieceBytes,
+                           pieceBytes);
+        }
     }
     stripFirst_ += stripCount_;
     stripCount_ = 0;

@@ -43,7 +43,7 @@ private:
 
     // Quarter turns only: stored rows [stripFirst_, stripFirst_ + stripCount_) of at most stripRows_.
     std::unique_ptr<uint8_t[]> strip_;
-    std::unique_ptr<uint8_t[]> piece_;  // one bitmap row's piece of the strip
+    std::unique_ptr<uint8_t[]> piece_;  // a tile of bitmap rows' pieces of the strip
     uint32_t stripRows_ = 0;
     uint32_t stripFirst_ = 0;
     uint32_t stripCount_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,18 @@ namespace {
 
 constexpr int kBlock = 16;  // one 4:2:0 MCU, so flat blocks stay flat
 
-// Flat blocks of `kBlock` pixels, each of its own colour, so that any mirror or turn moves some colour.
+// Flat blocks of `kBlock` pixels, each of its own colour, so that any mirror or turn moves some colour. The
+// last column and row are one pixel wider, so that rows need padding whichever way the picture is turned.
 struct Blocks {
     int columns = 0;
     int rows = 0;
-    int width() const { return columns * kBlock; }
-    int height() const { return rows * kBlock; }
+    int width() const { return columns * kBlock + 1; }
+    int height() const { return rows * kBlock + 1; }
     Rgb At(int x, int y) const {
-        const int column = x / kBlock;
+        const int column = std::min(x / kBlock, columns - 1);
+        const int row = std::min(y / kBlock, rows - 1);
         return {static_cast<uint8_t>(column % 16 * 16), static_cast<uint8_t>(column / 16 * 4),
-                static_cast<uint8_t>(y / kBlock * 10)};
+                static_cast<uint8_t>(row * 10)};
     }
     JpegPicture Jpeg() const {
         JpegPicture picture{.width = width(), .height = height()};
@@ -84,7 +87,7 @@ Rgb Upright(const Blocks& stored, int tag, int x, int y) {
 using JpegOrientationTest = ConvertTest;
 
 TEST_F(JpegOrientationTest, EveryTagGivesTheUprightPicture) {
-    const Blocks stored{4, 3};
+    const Blocks stored{5, 3};
     const JpegPicture jpeg = stored.Jpeg();
     for (const bool bigEndian : {true, false}) {
         for (int tag = 1; tag <= 8; ++tag) {
@@ -115,7 +118,7 @@ TEST_F(JpegOrientationTest, EveryTagGivesTheUprightPicture) {
 // A picture wide enough that its stored rows fill more than one strip of a quarter turn (8 MB: 174 rows
 // here), the last one part full; one turn with the strips placed right to left, one left to right.
 TEST_F(JpegOrientationTest, QuarterTurnsOfAPictureLargerThanOneStrip) {
-    const Blocks stored{1000, 15};  // 16000 x 240
+    const Blocks stored{999, 15};  // 15985 x 241
     const std::string jpeg = EncodeJpeg(stored.Jpeg());
     for (const int tag : {6, 8}) {
         SCOPED_TRACE("tag " + std::to_string(tag));
@@ -127,7 +130,7 @@ TEST_F(JpegOrientationTest, QuarterTurnsOfAPictureLargerThanOneStrip) {
 
 // Metadata that cannot be read leaves the picture as stored; it never refuses a good picture.
 TEST_F(JpegOrientationTest, DamagedOrOddExifIsIgnored) {
-    const Blocks stored{4, 3};
+    const Blocks stored{5, 3};
     const std::string jpeg = EncodeJpeg(stored.Jpeg());
     const std::string good = OrientationExif(3);  // the tag is the second entry: at 8 + 2 + 12
     const auto changed = [&](std::size_t at, std::string bytes) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ExifSegments.h"
 #include "PictureEncoders.h"
 #include "platform/LittleEndian.h"
 
@@ -16,10 +17,16 @@ namespace drivane::test {
 
 using pictures::EncodeGif;
 using pictures::EncodeJpeg;
+using pictures::ExifData;
+using pictures::ExifEntry;
 using pictures::GifFrame;
 using pictures::GifPicture;
 using pictures::JpegPicture;
+using pictures::kExifShort;
+using pictures::kOrientationTag;
+using pictures::OrientationExif;
 using pictures::Rgb;
+using pictures::WithApp1;
 
 // Largest difference of one channel.
 int Distance(Rgb a, Rgb b);
@@ -64,24 +71,6 @@ struct BmpInput {
 
     std::string Bytes() const;
 };
-
-// One entry of an Exif block's first directory; a SHORT value goes in the first two bytes of `value`'s
-// field, as the format stores it.
-struct ExifEntry {
-    uint16_t tag = 0;
-    uint16_t type = 0;
-    uint32_t count = 0;
-    uint32_t value = 0;
-};
-inline constexpr uint16_t kOrientationTag = 0x0112;
-inline constexpr uint16_t kExifShort = 3;
-// The data of a JPEG APP1 Exif segment: "Exif\0\0", a TIFF header in the given byte order ("MM" big-endian,
-// "II" little-endian) and the first directory right after it.
-std::string ExifData(bool bigEndian, const std::vector<ExifEntry>& entries);
-// An Exif block whose only entry is an Orientation tag of `value`.
-std::string OrientationExif(uint16_t value, bool bigEndian = true);
-// The JPEG with one APP1 segment for each of `segments` (their data) right after its SOI marker, in order.
-std::string WithApp1(const std::string& jpeg, const std::vector<std::string>& segments);
 
 // A 2x2 grey 24-bit BMP file, for tests in which the picture itself does not matter.
 std::string SmallBmp();
