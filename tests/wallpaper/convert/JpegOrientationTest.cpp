@@ -10,18 +10,18 @@
 namespace drivane::test {
 namespace {
 
-constexpr int kBlock = 16;  // one 4:2:0 MCU, so flat blocks stay flat
+constexpr int kBlockSide = 16;  // one 4:2:0 MCU, so flat blocks stay flat
 
-// Flat blocks of `kBlock` pixels, each of its own colour, so that any mirror or turn moves some colour. The
-// last column and row are one pixel wider, so that rows need padding whichever way the picture is turned.
-struct Blocks {
+// Flat blocks of `kBlockSide` pixels, each of its own colour, so that any mirror or turn moves some colour.
+// The last column and row are one pixel wider, so that rows need padding whichever way the picture is turned.
+struct ColourBlocks {
     int columns = 0;
     int rows = 0;
-    int width() const { return columns * kBlock + 1; }
-    int height() const { return rows * kBlock + 1; }
+    int width() const { return columns * kBlockSide + 1; }
+    int height() const { return rows * kBlockSide + 1; }
     Rgb At(int x, int y) const {
-        const int column = std::min(x / kBlock, columns - 1);
-        const int row = std::min(y / kBlock, rows - 1);
+        const int column = std::min(x / kBlockSide, columns - 1);
+        const int row = std::min(y / kBlockSide, rows - 1);
         return {static_cast<uint8_t>(column % 16 * 16), static_cast<uint8_t>(column / 16 * 4),
                 static_cast<uint8_t>(row * 10)};
     }
@@ -40,7 +40,7 @@ struct Blocks {
 
 // What the Exif Orientation tag says the stored picture looks like upright: the stored pixel that shows
 // at (x, y) of the upright one.
-Rgb Upright(const Blocks& stored, int tag, int x, int y) {
+Rgb Upright(const ColourBlocks& stored, int tag, int x, int y) {
     const int w = stored.width();
     const int h = stored.height();
     switch (tag) {
@@ -65,7 +65,7 @@ Rgb Upright(const Blocks& stored, int tag, int x, int y) {
 
 // The bitmap must be `stored` as `tag` shows it, away from block edges where chroma upsampling blends
 // neighbours.
-::testing::AssertionResult ShowsUpright(const BmpFile& bmp, const Blocks& stored, int tag) {
+::testing::AssertionResult ShowsUpright(const BmpFile& bmp, const ColourBlocks& stored, int tag) {
     const bool swaps = tag >= 5;
     const int width = swaps ? stored.height() : stored.width();
     const int height = swaps ? stored.width() : stored.height();
@@ -73,8 +73,8 @@ Rgb Upright(const Blocks& stored, int tag, int x, int y) {
         return ::testing::AssertionFailure()
                << "size " << bmp.width << "x" << bmp.height << ", expected " << width << "x" << height;
     }
-    for (int y = 2; y < height; y += kBlock / 2) {
-        for (int x = 2; x < width; x += kBlock / 2) {
+    for (int y = 2; y < height; y += kBlockSide / 2) {
+        for (int x = 2; x < width; x += kBlockSide / 2) {
             if (Distance(bmp.Pixel(x, y), Upright(stored, tag, x, y)) > 3) {
                 return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << bmp.Pixel(x, y)
                                                      << ", expected " << Upright(stored, tag, x, y);
@@ -87,7 +87,7 @@ Rgb Upright(const Blocks& stored, int tag, int x, int y) {
 using JpegOrientationTest = ConvertTest;
 
 TEST_F(JpegOrientationTest, EveryTagGivesTheUprightPicture) {
-    const Blocks stored{5, 3};
+    const ColourBlocks stored{5, 3};
     const JpegPicture jpeg = stored.Jpeg();
     for (const bool bigEndian : {true, false}) {
         for (int tag = 1; tag <= 8; ++tag) {
@@ -118,7 +118,7 @@ TEST_F(JpegOrientationTest, EveryTagGivesTheUprightPicture) {
 // A picture wide enough that its stored rows fill more than one strip of a quarter turn (8 MB: 174 rows
 // here), the last one part full; one turn with the strips placed right to left, one left to right.
 TEST_F(JpegOrientationTest, QuarterTurnsOfAPictureLargerThanOneStrip) {
-    const Blocks stored{999, 15};  // 15985 x 241
+    const ColourBlocks stored{999, 15};  // 15985 x 241
     const std::string jpeg = EncodeJpeg(stored.Jpeg());
     for (const int tag : {6, 8}) {
         SCOPED_TRACE("tag " + std::to_string(tag));
@@ -130,7 +130,7 @@ TEST_F(JpegOrientationTest, QuarterTurnsOfAPictureLargerThanOneStrip) {
 
 // Metadata that cannot be read leaves the picture as stored; it never refuses a good picture.
 TEST_F(JpegOrientationTest, DamagedOrOddExifIsIgnored) {
-    const Blocks stored{5, 3};
+    const ColourBlocks stored{5, 3};
     const std::string jpeg = EncodeJpeg(stored.Jpeg());
     const std::string good = OrientationExif(3);  // the tag is the second entry: at 8 + 2 + 12
     const auto changed = [&](std::size_t at, std::string bytes) {
