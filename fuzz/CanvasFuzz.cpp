@@ -1,10 +1,10 @@
 // The X root's canvas placement, fed the way a change feeds it: the picture converter's rows, as it stores
 // them (ConvertPictureInto with a row sink), drawn into memory instead of onto an X server. The input's
 // first bytes choose the placement and a screen of up to 256 x 256 with up to three monitors; the rest is
-// the picture (BMP, JPEG or GIF by its signature). Oracles: the placement never writes outside an area nor a
-// row twice; it completes when every row came in order; and a completed screen is the picture placed: centred
-// or tiled pixels are the picture's, stretched monitors are wholly written with colours inside the picture's
-// range.
+// the picture (BMP, JPEG, GIF or HEIF by its signature). Oracles: the placement never writes outside an area
+// nor a row twice; it completes when every row came in order; and a completed screen is the picture placed:
+// centred or tiled pixels are the picture's, stretched monitors are wholly written with colours inside the
+// picture's range.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,6 +35,9 @@ drivane::PictureType TypeOf(std::string_view data) {
     }
     if (data.starts_with("\xFF\xD8")) {
         return drivane::PictureType::Jpeg;
+    }
+    if (data.substr(std::min<std::size_t>(4, data.size())).starts_with("ftyp")) {
+        return drivane::PictureType::Heif;
     }
     return drivane::PictureType::Bmp;
 }

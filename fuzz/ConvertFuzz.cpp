@@ -1,9 +1,10 @@
-// The picture converter on BMP, JPEG and GIF input, chosen by the file's signature. Oracles: a conversion
-// that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no file and
-// its message names the picture.
+// The picture converter on BMP, JPEG, GIF and HEIF input, chosen by the file's signature. Oracles: a
+// conversion that succeeds leaves a complete BMP whose header agrees with its size; one that fails leaves no
+// file and its message names the picture.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -25,6 +26,9 @@ drivane::PictureType TypeOf(std::string_view data) {
     }
     if (data.starts_with("\xFF\xD8")) {
         return drivane::PictureType::Jpeg;
+    }
+    if (data.substr(std::min<std::size_t>(4, data.size())).starts_with("ftyp")) {
+        return drivane::PictureType::Heif;
     }
     return drivane::PictureType::Bmp;
 }

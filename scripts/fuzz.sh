@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets (fuzz preset, clang) and runs each for a while, one after another.
 #   fuzz.sh [seconds per target] [target...]   default 180 s and every target; make test runs it for a few
 #                                               seconds as a smoke test
-# Seeds: Drivane's own INI and picture samples (fuzz/seeds) and the picture suites in ../shared/corpora, used in
-# place. New inputs collect in build/fuzz/corpus/<target>, crashes in build/fuzz/artifacts.
+# Seeds: Drivane's own INI samples and small pictures (fuzz/seeds) and the picture suites in
+# ../shared/corpora, used in place. New inputs collect in build/fuzz/corpus/<target>, crashes in
+# build/fuzz/artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
@@ -38,7 +39,8 @@ if [[ -d "$corpora" ]]; then
     n=$((n + 1))
     ln -s "$(realpath "$file")" "$pictures/$n-$(basename "$file")"
   done < <(find "$corpora" -type f \( -iname '*.bmp' -o -iname '*.dib' -o -iname '*.jpg' -o -iname '*.jpeg' \
-    -o -iname '*.gif' \) -size -2M -print0 | sort -z)
+    -o -iname '*.gif' -o -iname '*.heic' -o -iname '*.heif' -o -iname '*.avif' -o -iname '*.avifs' \) -size -2M \
+    -print0 | sort -z)
 else
   echo "fuzz: $corpora is missing; the converter starts from no seeds"
 fi

@@ -1,11 +1,11 @@
 // Times Drivane's picture conversion against the command-line tools a user would otherwise run: djpeg -bmp
-// for JPEG and gif2rgb for GIF; and a photo stored turned a quarter (Exif orientation 6) against the same
-// photo stored upright (orientation 1), which is what writing it upright costs. Every conversion runs as a
-// child process, ours as "convert-one" of this same program, so wall time and peak memory (reported by GNU
-// time) are taken the same way for all.
+// for JPEG, gif2rgb for GIF and libheif's heif-convert for HEIC and AVIF; and a photo stored turned a
+// quarter (Exif orientation 6) against the same photo stored upright (orientation 1), which is what writing
+// it upright costs. Every conversion runs as a child process, ours as "convert-one" of this same program, so
+// wall time and peak memory (reported by GNU time) are taken the same way for all.
 //
 //   bench_convert [--runs N] [--keep]          generate the pictures, measure, print the table
-//   bench_convert convert-one TYPE SOURCE TARGET   one conversion (TYPE: bmp, jpeg or gif)
+//   bench_convert convert-one TYPE SOURCE TARGET   one conversion (TYPE: bmp, jpeg, gif or heif)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ExifSegments.h"
+#include "HeifEncoder.h"
 #include "PictureEncoders.h"
 #include "wallpaper/convert/PictureConverter.h"
 
@@ -40,6 +41,8 @@ int ConvertOne(const std::string& type, const std::string& source, const std::st
         kind = drivane::PictureType::Jpeg;
     } else if (type == "gif") {
         kind = drivane::PictureType::Gif;
+    } else if (type == "heif") {
+        kind = drivane::PictureType::Heif;
     } else if (type != "bmp") {
         std::fprintf(stderr, "unknown picture type %s\n", type.c_str());
         return 2;
@@ -116,6 +119,19 @@ bool WriteGif(const std::string& path, uint32_t width, uint32_t height) {
     }
     picture.frames.push_back(std::move(frame));
     return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeGif(picture));
+}
+
+// A camera's HEIC or AVIF photograph: 8-bit 4:2:0, as phones store them.
+bool WriteHeif(const std::string& path, uint32_t width, uint32_t height, bool av1) {
+    drivane::pictures::HeifPicture picture{static_cast<int>(width), static_cast<int>(height)};
+    picture.samples.resize(std::size_t{width} * height * 3);
+    picture.av1 = av1;
+    picture.quality = 80;
+    std::minstd_rand noise(13);
+    for (uint32_t y = 0; y < height; ++y) {
+        PaintRow(y, width, height, noise, picture.samples.data() + std::size_t{y} * width * 3);
+    }
+    return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeHeif(picture));
 }
 
 struct Run {
@@ -229,7 +245,10 @@ struct Case {
     std::string theirsName;
     uint32_t width;
     uint32_t height;
-    bool theirsRaw;       // gif2rgb writes raw RGB, djpeg a BMP
+    bool theirsRaw;  // gif2rgb writes raw RGB, djpeg a BMP
+    // heif-convert writes neither (PNG or planes of YCbCr): the HEIF decoder's pixels are checked by its
+    // conformance tests instead.
+    bool comparable = true;
     bool turned = false;  // ours is theirs turned a quarter clockwise
 };
 
@@ -268,10 +287,11 @@ int main(int argc, char** argv) {
     const std::string djpeg = FindTool("djpeg");
     const std::string gif2rgb = FindTool("gif2rgb");
     const std::string timeTool = FindTool("time");
-    if (djpeg.empty() || gif2rgb.empty() || timeTool.empty()) {
-        std::fprintf(
-            stderr,
-            "djpeg, gif2rgb and GNU time are needed (packages libjpeg-turbo-progs, giflib-tools, time)\n");
+    const std::string heifConvert = FindTool("heif-convert");
+    if (djpeg.empty() || gif2rgb.empty() || heifConvert.empty() || timeTool.empty()) {
+        std::fprintf(stderr,
+                     "djpeg, gif2rgb, heif-convert and GNU time are needed (packages libjpeg-turbo-progs, "
+                     "giflib-tools, libheif-examples, time)\n");
         return 2;
     }
     std::string folder = (std::filesystem::temp_directory_path() / "drivane-bench-XXXXXX").string();
@@ -286,11 +306,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!WriteJpeg(in("large.jpg"), 6000, 4000, false) || !WriteJpeg(in("hd.jpg"), 1920, 1080, false) ||
         !WriteJpeg(in("progressive.jpg"), 6000, 4000, true) || !WriteGif(in("large.gif"), 6000, 4000) ||
+        !WriteHeif(in("large.heic"), 6000, 4000, false) || !WriteHeif(in("large.avif"), 6000, 4000, true) ||
         !WriteJpeg(in("photo.jpg"), 6000, 4000, false, {1, 6})) {
         std::fprintf(stderr, "cannot write the test pictures\n");
         return 1;
     }
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"JPEG 6000x4000 q90",
          {self, "convert-one", "jpeg", in("large.jpg"), in("ours.bmp")},
          {djpeg, "-bmp", "-outfile", in("theirs.bmp"), in("large.jpg")},
@@ -326,11 +347,26 @@ int main(int argc, char** argv) {
          6000,
          4000,
          false,
+         true,
          true},
     };
+    // heif-convert's cheapest output is the decoded planes as they are (.y4m), without the conversion to RGB
+    // that ours does; its PNG output adds compression. Both are measured.
+    for (const char* picture : {"large.heic", "large.avif"}) {
+        for (const char* output : {"theirs.y4m", "theirs.png"}) {
+            cases.push_back({std::string(std::strstr(picture, "heic") ? "HEIC" : "AVIF") + " 6000x4000 q80",
+                             {self, "convert-one", "heif", in(picture), in("ours.bmp")},
+                             {heifConvert, "--quiet", in(picture), in(output)},
+                             std::strstr(output, "y4m") ? "heif-convert .y4m" : "heif-convert .png",
+                             6000,
+                             4000,
+                             false,
+                             false});
+        }
+    }
 
     std::printf("Median of %d runs each, warm cache; time in seconds, peak RSS in MiB\n\n", runs);
-    std::printf("%-28s %-11s %8s %8s %7s %9s %10s %7s  %s\n", "picture", "compared to", "ours s", "theirs s",
+    std::printf("%-28s %-17s %8s %8s %7s %9s %10s %7s  %s\n", "picture", "compared to", "ours s", "theirs s",
                 "ratio", "ours MiB", "theirs MiB", "ratio", "same pixels");
     bool allRan = true;
     const std::string report = in("time.txt");
@@ -339,9 +375,10 @@ int main(int argc, char** argv) {
         // One untimed run of each brings the files and both programs into the cache.
         allRan &= Measure(timeTool, report, c.ours, run) && Measure(timeTool, report, c.theirs, run);
         // djpeg and gif2rgb take their output file just before the input, convert-one takes it last.
-        const bool same = c.turned ? SameTurnedRight(c.ours.back(), c.theirs.back(), c.width, c.height)
-                                   : SamePixels(c.ours.back(), c.theirs[c.theirs.size() - 2], c.theirsRaw,
-                                                c.width, c.height);
+        const bool same =
+            !c.comparable || (c.turned ? SameTurnedRight(c.ours.back(), c.theirs.back(), c.width, c.height)
+                                       : SamePixels(c.ours.back(), c.theirs[c.theirs.size() - 2], c.theirsRaw,
+                                                    c.width, c.height));
         std::vector<double> ourTimes, theirTimes, ourPeaks, theirPeaks;
         for (int i = 0; i < runs; ++i) {
             allRan &= Measure(timeTool, report, c.ours, run);
@@ -353,9 +390,12 @@ int main(int argc, char** argv) {
         }
         const double ourTime = Median(ourTimes), theirTime = Median(theirTimes);
         const double ourPeak = Median(ourPeaks), theirPeak = Median(theirPeaks);
-        std::printf("%-28s %-11s %8.3f %8.3f %6.2fx %9.1f %10.1f %6.2fx  %s\n", c.name.c_str(),
+        std::printf("%-28s %-17s %8.3f %8.3f %6.2fx %9.1f %10.1f %6.2fx  %s\n", c.name.c_str(),
                     c.theirsName.c_str(), ourTime, theirTime, ourTime / theirTime, ourPeak, theirPeak,
-                    ourPeak / theirPeak, same ? "yes" : "NO");
+                    ourPeak / theirPeak,
+                    !c.comparable ? "n/a"
+                    : same        ? "yes"
+                                  : "NO");
         std::fflush(stdout);
         allRan &= same;
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times Drivane's picture conversion next to djpeg and gif2rgb (medians, warm cache, peak memory).
+# Times Drivane's picture conversion next to djpeg, gif2rgb and heif-convert (medians, warm cache, peak memory).
 #   run.sh BUILD_FOLDER      the optimised build: cmake --preset release-bench && cmake --build --preset release-bench
 # RUNS=N sets how many timed runs each side gets (default 5).
 set -euo pipefail

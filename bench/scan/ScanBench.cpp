@@ -73,6 +73,9 @@ public:
     bool IsBmpEnabled() const override { return true; }
     bool IsJpgEnabled() const override { return true; }
     bool IsGifEnabled() const override { return true; }
+    bool IsPngEnabled() const override { return true; }
+    bool IsWebpEnabled() const override { return true; }
+    bool IsHeicEnabled() const override { return true; }
     void AddCandidate(const std::string& path) override { list_.Add(path); }
 
 private:

@@ -28,20 +28,33 @@ struct Folder {
 class Candidates final : public ScanTarget {
 public:
     explicit Candidates(IniFile& settings)
-        : bmp_(settings.ReadBool(keys::kDrivane, keys::kDoBmp.name, keys::kDoBmp.startDefault)),
-          jpg_(settings.ReadBool(keys::kDrivane, keys::kDoJpg.name, keys::kDoJpg.startDefault)),
-          gif_(settings.ReadBool(keys::kDrivane, keys::kDoGif.name, keys::kDoGif.startDefault)) {}
+        : bmp_(Read(settings, keys::kDoBmp)),
+          jpg_(Read(settings, keys::kDoJpg)),
+          gif_(Read(settings, keys::kDoGif)),
+          png_(Read(settings, keys::kDoPng)),
+          webp_(Read(settings, keys::kDoWebp)),
+          heic_(Read(settings, keys::kDoHeic)) {}
     bool IsBmpEnabled() const override { return bmp_; }
     bool IsJpgEnabled() const override { return jpg_; }
     bool IsGifEnabled() const override { return gif_; }
+    bool IsPngEnabled() const override { return png_; }
+    bool IsWebpEnabled() const override { return webp_; }
+    bool IsHeicEnabled() const override { return heic_; }
     void AddCandidate(const std::string& path) override { found.push_back(path); }
 
     std::vector<std::string> found;
 
 private:
+    static bool Read(IniFile& settings, keys::BoolKey key) {
+        return settings.ReadBool(keys::kDrivane, key.name, key.startDefault);
+    }
+
     bool bmp_;
     bool jpg_;
     bool gif_;
+    bool png_;
+    bool webp_;
+    bool heic_;
 };
 
 // Nothing to show the change on: no window.

@@ -22,7 +22,6 @@ using scan_rules::Enabled;
 using scan_rules::HasLineBreak;
 using scan_rules::kEntriesPerBreath;
 using scan_rules::KindOf;
-using scan_rules::PictureKind;
 
 // Folders open at once below the top of the walk: enough to list a folder's subfolders without opening
 // the chain down to it again, and few enough for any open-file limit.

@@ -1,34 +1,18 @@
 #pragma once
 
-#include <cstring>
 #include <string_view>
 
 #include "library/DirectoryScan.h"
-#include "platform/AsciiCase.h"
+#include "platform/PictureKinds.h"
 
 // What the directory scan takes, on every system: the rules each walker (DirectoryScan.cpp on Linux,
 // DirectoryScanWin32.cpp on Windows) applies to the names it meets.
 namespace drivane::scan_rules {
 
-enum class PictureKind { None, Bmp, Jpg, Gif };
-
-// By the extension: the last "." to the end of the name, ASCII case ignored.
+// By the extension: the last "." to the end of the name.
 inline PictureKind KindOf(std::string_view name) {
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || name.size() - dot != 4) {
-        return PictureKind::None;
-    }
-    const char ext[3] = {AsciiUpper(name[dot + 1]), AsciiUpper(name[dot + 2]), AsciiUpper(name[dot + 3])};
-    if (std::memcmp(ext, "BMP", 3) == 0) {
-        return PictureKind::Bmp;
-    }
-    if (std::memcmp(ext, "JPG", 3) == 0) {
-        return PictureKind::Jpg;
-    }
-    if (std::memcmp(ext, "GIF", 3) == 0) {
-        return PictureKind::Gif;
-    }
-    return PictureKind::None;
+    return dot == std::string_view::npos ? PictureKind::None : PictureKindOfExtension(name.substr(dot));
 }
 
 inline bool Enabled(PictureKind kind, const ScanTarget& target) {
@@ -39,6 +23,12 @@ inline bool Enabled(PictureKind kind, const ScanTarget& target) {
             return target.IsJpgEnabled();
         case PictureKind::Gif:
             return target.IsGifEnabled();
+        case PictureKind::Png:
+            return target.IsPngEnabled();
+        case PictureKind::Webp:
+            return target.IsWebpEnabled();
+        case PictureKind::Heic:
+            return target.IsHeicEnabled();
         case PictureKind::None:
             break;
     }

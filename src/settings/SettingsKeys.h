@@ -41,6 +41,10 @@ inline constexpr StringKey kLastFile{"LASTFILE", "N/A."};
 inline constexpr BoolKey kDoBmp{"DOBMP", true};
 inline constexpr BoolKey kDoGif{"DOGIF", true};
 inline constexpr BoolKey kDoJpg{"DOJPG", true};
+// Types added later; an older settings file lacks them and gains them on.
+inline constexpr BoolKey kDoPng{"DOPNG", true};
+inline constexpr BoolKey kDoWebp{"DOWEBP", true};
+inline constexpr BoolKey kDoHeic{"DOHEIC", true};
 inline constexpr IntKey kCloseTime{"CLOSETIME", 30};
 // Date-time; its default is the time of reading.
 inline constexpr std::string_view kLastChanged = "LASTCHANGED";

@@ -77,6 +77,15 @@ bool TForm1::IsJpgEnabled() const {
 bool TForm1::IsGifEnabled() const {
     return giffile->Checked();
 }
+bool TForm1::IsPngEnabled() const {
+    return pngfile->Checked();
+}
+bool TForm1::IsWebpEnabled() const {
+    return webpfile->Checked();
+}
+bool TForm1::IsHeicEnabled() const {
+    return heicfile->Checked();
+}
 void TForm1::AddCandidate(const std::string& path) {
     FileList->Add(path);
 }
@@ -109,7 +118,8 @@ void TForm1::SetTimeLabel(const QString& text) {
 
 void TForm1::Button3Click() {
     const PictureFilter filter =
-        ChoosePictureFilter(bmpfile->Checked(), giffile->Checked(), jpgfile->Checked());
+        ChoosePictureFilter({bmpfile->Checked(), giffile->Checked(), jpgfile->Checked(), pngfile->Checked(),
+                             webpfile->Checked(), heicfile->Checked()});
     OpenPictureDialog1->Filter = filter.filter;
     OpenPictureDialog1->FilterIndex = filter.firstEntry;
     OpenPictureDialog1->FileName.clear();

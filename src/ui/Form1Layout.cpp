@@ -146,8 +146,8 @@ void TForm1::CreateControls() {
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
                       QStringLiteral("File types allowed as source for the wallpaper"));
-    layout->Place(GroupBox1, {302, 144, 73, 114}, akRight | akBottom);
-    auto* typesLayout = new AnchorLayout(GroupBox1, {73, 114});
+    layout->Place(GroupBox1, {302, 144, 73, 136}, akRight | akBottom);
+    auto* typesLayout = new AnchorLayout(GroupBox1, {73, 136});
 
     // The spin box and the combo box are made before the check boxes: made last, the spin box (a compound
     // control) stayed at the end of the focus chain whatever setTabOrder asked (Qt 6.4).
@@ -202,14 +202,37 @@ void TForm1::CreateControls() {
          "Start Drivane each time you log in to this computer",
          {8, 267, 169, 13},
          akLeft | akBottom},
-        {&TForm1::bmpfile, "bmpfile", ".BMP", "", {12, 18, 50, 17}, akLeft | akTop, ControlParent::FileTypes},
-        {&TForm1::giffile, "giffile", ".GIF", "", {12, 54, 50, 17}, akLeft, ControlParent::FileTypes},
+        // Six types in the room three had: rows 18 apart, the group grown down towards the buttons' row; the
+        // rows keep their proportions as the group grows, so they stay evenly spaced.
+        {&TForm1::bmpfile, "bmpfile", ".BMP", "", {12, 16, 56, 17}, akLeft, ControlParent::FileTypes},
+        {&TForm1::giffile, "giffile", ".GIF", "", {12, 34, 56, 17}, akLeft, ControlParent::FileTypes},
         {&TForm1::jpgfile,
          "jpgfile",
          ".JPG",
-         "",
-         {12, 90, 50, 17},
-         akLeft | akBottom,
+         ".jpg, .jpeg, .jpe and .jfif pictures",
+         {12, 52, 56, 17},
+         akLeft,
+         ControlParent::FileTypes},
+        {&TForm1::pngfile,
+         "pngfile",
+         ".PNG",
+         ".png pictures",
+         {12, 70, 56, 17},
+         akLeft,
+         ControlParent::FileTypes},
+        {&TForm1::webpfile,
+         "webpfile",
+         ".WEBP",
+         ".webp pictures",
+         {12, 88, 56, 17},
+         akLeft,
+         ControlParent::FileTypes},
+        {&TForm1::heicfile,
+         "heicfile",
+         ".HEIC",
+         ".heic, .heif and .avif pictures (photos of phones and cameras)",
+         {12, 106, 56, 17},
+         akLeft,
          ControlParent::FileTypes},
     };
     for (const ControlRow<TCheckBox>& row : kCheckBoxes) {
@@ -224,7 +247,7 @@ void TForm1::CreateControls() {
     for (TCheckBox* captionLeft : {Tiled, Stretched}) {
         captionLeft->setLayoutDirection(Qt::RightToLeft);
     }
-    for (TCheckBox* checked : {Stretched, bmpfile, giffile, jpgfile}) {
+    for (TCheckBox* checked : {Stretched, bmpfile, giffile, jpgfile, pngfile, webpfile, heicfile}) {
         checked->setChecked(true);
     }
 
@@ -284,7 +307,7 @@ void TForm1::SetTabOrder() {
         CheckListBox1, DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,  AddDir,
         Tiled,         Stretched,         autoclose,      CloseTime, AutoChange, TimedChange,
         ChangeTime,    UseActiveDeskTop,  LoginStart,     bmpfile,   giffile,    jpgfile,
-        Button2,       Button3,           Button1};
+        pngfile,       webpfile,          heicfile,       Button2,   Button3,    Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }

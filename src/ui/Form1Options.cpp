@@ -56,6 +56,15 @@ void TForm1::giffileClick() {
 void TForm1::jpgfileClick() {
     Settings().WriteBool(keys::kDrivane, keys::kDoJpg.name, jpgfile->Checked());
 }
+void TForm1::pngfileClick() {
+    Settings().WriteBool(keys::kDrivane, keys::kDoPng.name, pngfile->Checked());
+}
+void TForm1::webpfileClick() {
+    Settings().WriteBool(keys::kDrivane, keys::kDoWebp.name, webpfile->Checked());
+}
+void TForm1::heicfileClick() {
+    Settings().WriteBool(keys::kDrivane, keys::kDoHeic.name, heicfile->Checked());
+}
 
 void TForm1::UseActiveDeskTopClick() {
     Settings().WriteBool(keys::kDrivane, keys::kActiveDesktop.name, UseActiveDeskTop->Checked());

@@ -58,6 +58,9 @@ void TForm1::FormCreate() {
         bmpfile->SetChecked(settings.ReadBool(kDrivane, kDoBmp.name, kDoBmp.startDefault));
         giffile->SetChecked(settings.ReadBool(kDrivane, kDoGif.name, kDoGif.startDefault));
         jpgfile->SetChecked(settings.ReadBool(kDrivane, kDoJpg.name, kDoJpg.startDefault));
+        pngfile->SetChecked(settings.ReadBool(kDrivane, kDoPng.name, kDoPng.startDefault));
+        webpfile->SetChecked(settings.ReadBool(kDrivane, kDoWebp.name, kDoWebp.startDefault));
+        heicfile->SetChecked(settings.ReadBool(kDrivane, kDoHeic.name, kDoHeic.startDefault));
         CloseTime->SetValue(settings.ReadInteger(kDrivane, kCloseTime.name, kCloseTime.startDefault));
         const RegionalFormats formats = RegionalFormats::System();
         LastChangeTime = ReadDateTime(settings, kDrivane, kLastChanged, Now(), formats);

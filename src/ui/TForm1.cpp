@@ -54,11 +54,19 @@ TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     const std::pair<TCheckBox*, void (TForm1::*)()> boxes[] = {
-        {Tiled, &TForm1::TiledClick},           {Stretched, &TForm1::StretchedClick},
-        {autoclose, &TForm1::autocloseClick},   {AutoChange, &TForm1::AutoChangeClick},
-        {bmpfile, &TForm1::bmpfileClick},       {giffile, &TForm1::giffileClick},
-        {jpgfile, &TForm1::jpgfileClick},       {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
-        {LoginStart, &TForm1::LoginStartClick}, {TimedChange, &TForm1::TimedChangeClick}};
+        {Tiled, &TForm1::TiledClick},
+        {Stretched, &TForm1::StretchedClick},
+        {autoclose, &TForm1::autocloseClick},
+        {AutoChange, &TForm1::AutoChangeClick},
+        {bmpfile, &TForm1::bmpfileClick},
+        {giffile, &TForm1::giffileClick},
+        {jpgfile, &TForm1::jpgfileClick},
+        {pngfile, &TForm1::pngfileClick},
+        {webpfile, &TForm1::webpfileClick},
+        {heicfile, &TForm1::heicfileClick},
+        {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
+        {LoginStart, &TForm1::LoginStartClick},
+        {TimedChange, &TForm1::TimedChangeClick}};
     for (const auto& [box, handler] : boxes) {
         box->OnClick = [this, handler] { (this->*handler)(); };
     }

@@ -69,6 +69,9 @@ public:
     void bmpfileClick();
     void giffileClick();
     void jpgfileClick();
+    void pngfileClick();
+    void webpfileClick();
+    void heicfileClick();
     void UseActiveDeskTopClick();
     void LoginStartClick();
     void CloseTimeChange();
@@ -104,6 +107,9 @@ public:
     bool IsBmpEnabled() const override;
     bool IsJpgEnabled() const override;
     bool IsGifEnabled() const override;
+    bool IsPngEnabled() const override;
+    bool IsWebpEnabled() const override;
+    bool IsHeicEnabled() const override;
     void AddCandidate(const std::string& path) override;
     bool KeepGoing() override;
 
@@ -142,6 +148,9 @@ public:
     TCheckBox* bmpfile;
     TCheckBox* giffile;
     TCheckBox* jpgfile;
+    TCheckBox* pngfile;
+    TCheckBox* webpfile;
+    TCheckBox* heicfile;  // .heic, .heif and .avif
     QPushButton* Button2;
     QPushButton* Button3;
     QPushButton* Button1;

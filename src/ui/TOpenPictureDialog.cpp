@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/Paths.h"
 #include "wallpaper/PictureFilter.h"
 #include "wallpaper/convert/PictureConverter.h"
 #include "wallpaper/convert/PreviewPicture.h"
@@ -23,14 +22,7 @@ bool TOpenPictureDialog::Execute(QWidget* parent) {
 
 QImage PreviewOfPicture(const QString& path, QSize box) {
     const std::string name = QDir::toNativeSeparators(path).toUtf8().toStdString();
-    std::optional<PictureType> type;
-    if (paths::HasExtension(name, ".bmp")) {
-        type = PictureType::Bmp;
-    } else if (paths::HasExtension(name, ".jpg")) {
-        type = PictureType::Jpeg;
-    } else if (paths::HasExtension(name, ".gif")) {
-        type = PictureType::Gif;
-    }
+    const std::optional<PictureType> type = PictureTypeOfPath(name);
     if (!type || box.isEmpty() || !QFileInfo(path).isFile()) {
         return {};
     }

@@ -16,20 +16,6 @@ namespace drivane {
 
 namespace {
 
-// Tested in this order; .jpeg and every other extension are not taken.
-std::optional<PictureType> TypeOf(const std::string& path) {
-    if (paths::HasExtension(path, ".bmp")) {
-        return PictureType::Bmp;
-    }
-    if (paths::HasExtension(path, ".jpg")) {
-        return PictureType::Jpeg;
-    }
-    if (paths::HasExtension(path, ".gif")) {
-        return PictureType::Gif;
-    }
-    return std::nullopt;
-}
-
 // Converts into a fresh file beside the converted bitmap, which it replaces only when complete; the rows
 // also go to `rows`, when given.
 void ConvertIntoPlace(const std::string& source, PictureType type, const std::string& bitmap,
@@ -53,10 +39,10 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
         // The settings file could not record it as the current picture.
         throw Exception("Cannot use " + path + " as wallpaper: its name holds a line break");
     }
-    const std::optional<PictureType> type = TypeOf(path);
+    const std::optional<PictureType> type = PictureTypeOfPath(path);
     if (!type) {
         throw Exception("Cannot use " + path +
-                        " as wallpaper: only .bmp, .jpg and .gif pictures can be used");
+                        " as wallpaper: only BMP, JPEG, GIF, PNG, WebP, HEIC and AVIF pictures can be used");
     }
     const std::string bitmap = paths::ConvertedBitmapPath();
     IniFile settings(paths::SettingsFilePath());

@@ -1,40 +1,57 @@
 #include "wallpaper/PictureFilter.h"
 
+#include <array>
+
 namespace drivane {
 
 namespace {
 
-const QString kAll = QStringLiteral("All (*.gif;*.jpg;*.bmp)|*.gif;*.jpg;*.bmp|");
-const QString kSingles =
-    QStringLiteral("GIF Image (*.gif)|*.gif|JPEG Image (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp");
+struct TypeEntry {
+    bool EnabledPictureTypes::*enabled;
+    const char* description;
+    const char* patterns;  // every extension PictureKinds.h gives the type
+};
 
-QString WithSelected(const QString& patterns) {
-    return kAll + QStringLiteral("Selected (%1)|%1|").arg(patterns) + kSingles;
+// In the order of the entries; the first three are the types Drivane began with, in their old order.
+constexpr std::array<TypeEntry, 6> kTypes = {{
+    {&EnabledPictureTypes::gif, "GIF Image", "*.gif"},
+    {&EnabledPictureTypes::jpg, "JPEG Image", "*.jpg;*.jpeg;*.jpe;*.jfif"},
+    {&EnabledPictureTypes::bmp, "Bitmaps", "*.bmp"},
+    {&EnabledPictureTypes::png, "PNG Image", "*.png"},
+    {&EnabledPictureTypes::webp, "WebP Image", "*.webp"},
+    {&EnabledPictureTypes::heic, "HEIC and AVIF Image", "*.heic;*.heif;*.avif"},
+}};
+
+QString Entry(const QString& description, const QString& patterns) {
+    return description + QStringLiteral(" (") + patterns + QStringLiteral(")|") + patterns;
 }
 
 }  // namespace
 
-PictureFilter ChoosePictureFilter(bool bmp, bool gif, bool jpg) {
-    const QString f0 = kAll + kSingles;
-    if ((bmp && gif && jpg) || (!bmp && !gif && !jpg)) {
-        return {f0, 1};
+PictureFilter ChoosePictureFilter(const EnabledPictureTypes& enabled) {
+    QStringList all;
+    QStringList selected;
+    QStringList singles;
+    int single = 0;  // the entry of the one enabled type, counted among the singles from 1
+    for (std::size_t i = 0; i < kTypes.size(); ++i) {
+        const QString patterns = QString::fromLatin1(kTypes[i].patterns);
+        all << patterns;
+        singles << Entry(QString::fromLatin1(kTypes[i].description), patterns);
+        if (enabled.*kTypes[i].enabled) {
+            selected << patterns;
+            single = static_cast<int>(i) + 1;
+        }
     }
-    if (bmp && !gif && !jpg) {
-        return {f0, 4};
+    const QString allEntry = Entry(QStringLiteral("All"), all.join(QChar(';')));
+    if (selected.isEmpty() || selected.size() == all.size()) {
+        return {allEntry + QChar('|') + singles.join(QChar('|')), 1};
     }
-    if (!bmp && gif && !jpg) {
-        return {f0, 2};
+    if (selected.size() == 1) {
+        return {allEntry + QChar('|') + singles.join(QChar('|')), 1 + single};
     }
-    if (!bmp && !gif && jpg) {
-        return {f0, 3};
-    }
-    if (bmp && gif) {
-        return {WithSelected(QStringLiteral("*.gif;*.bmp")), 2};
-    }
-    if (bmp && jpg) {
-        return {WithSelected(QStringLiteral("*.jpg;*.bmp")), 2};
-    }
-    return {WithSelected(QStringLiteral("*.gif;*.jpg")), 2};
+    return {allEntry + QChar('|') + Entry(QStringLiteral("Selected"), selected.join(QChar(';'))) +
+                QChar('|') + singles.join(QChar('|')),
+            2};
 }
 
 QStringList QtNameFilters(const QString& filter) {

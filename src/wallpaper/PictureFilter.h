@@ -13,7 +13,19 @@ struct PictureFilter {
     bool operator==(const PictureFilter&) const = default;
 };
 
-PictureFilter ChoosePictureFilter(bool bmp, bool gif, bool jpg);
+// Which of the window's type check boxes are ticked.
+struct EnabledPictureTypes {
+    bool bmp = false;
+    bool gif = false;
+    bool jpg = false;
+    bool png = false;
+    bool webp = false;
+    bool heic = false;
+};
+
+// Every type has an entry of its own after "All"; with all or none of the types enabled "All" comes first,
+// with one its own entry, with some a "Selected" entry of theirs in second place.
+PictureFilter ChoosePictureFilter(const EnabledPictureTypes& enabled);
 
 // The filter text in Qt's file dialog syntax ("All (*.gif *.jpg *.bmp)"), one string per entry.
 QStringList QtNameFilters(const QString& filter);

@@ -39,7 +39,10 @@ void Reference(const fs::path& dir, bool recurse, const Collector& types, std::v
         for (char& c : ext) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
-        if ((ext == ".BMP" && types.bmp) || (ext == ".JPG" && types.jpg) || (ext == ".GIF" && types.gif)) {
+        const bool jpeg = ext == ".JPG" || ext == ".JPEG" || ext == ".JPE" || ext == ".JFIF";
+        const bool heic = ext == ".HEIC" || ext == ".HEIF" || ext == ".AVIF";
+        if ((ext == ".BMP" && types.bmp) || (jpeg && types.jpg) || (ext == ".GIF" && types.gif) ||
+            (ext == ".PNG" && types.png) || (ext == ".WEBP" && types.webp) || (heic && types.heic)) {
             out.push_back(entry.path().string());
         }
     }
@@ -48,10 +51,34 @@ void Reference(const fs::path& dir, bool recurse, const Collector& types, std::v
 class DirectoryScanTest : public ::testing::Test {
 protected:
     DirectoryScanTest() : root(home.file("pics")) {
-        for (const char* file :
-             {"a.jpg", "B.JPG", "c.Jpg", "d.jpeg", "e.bmp", "f.gif", "g.png", "h.b.gif", "noext",
-              ".hidden.jpg", "photo.bmp.txt", "sub/one.jpg", "sub/deep/two.gif", "sub/deep/deeper/three.bmp",
-              "sub/.secret/four.jpg", ".hiddendir/five.jpg", "other/six.jpg", "other/seven.gif"}) {
+        for (const char* file : {"a.jpg",
+                                 "B.JPG",
+                                 "c.Jpg",
+                                 "d.jpeg",
+                                 "e.bmp",
+                                 "f.gif",
+                                 "g.png",
+                                 "h.b.gif",
+                                 "noext",
+                                 "i.WebP",
+                                 "j.heic",
+                                 "k.AVIF",
+                                 "l.heif",
+                                 "m.jfif",
+                                 "n.Jpe",
+                                 "o.tiff",
+                                 "p.jpg2",
+                                 "q.pn",
+                                 "r.jpegs",
+                                 ".hidden.jpg",
+                                 "photo.bmp.txt",
+                                 "sub/one.jpg",
+                                 "sub/deep/two.gif",
+                                 "sub/deep/deeper/three.bmp",
+                                 "sub/.secret/four.jpg",
+                                 ".hiddendir/five.jpg",
+                                 "other/six.jpg",
+                                 "other/seven.gif"}) {
             test::WriteBytes(root + "/" + file, "x");
         }
     }
@@ -72,13 +99,14 @@ protected:
 TEST_F(DirectoryScanTest, FlatScanTakesEnabledPicturesInFileSystemOrder) {
     const std::vector<std::string> found = Scan(false);
     EXPECT_EQ(found, Expected(false));
-    EXPECT_EQ(found.size(), 6u);  // a.jpg B.JPG c.Jpg e.bmp f.gif h.b.gif
+    // a.jpg B.JPG c.Jpg d.jpeg e.bmp f.gif g.png h.b.gif i.WebP j.heic k.AVIF l.heif m.jfif n.Jpe
+    EXPECT_EQ(found.size(), 14u);
 }
 
 TEST_F(DirectoryScanTest, RecursionIsDepthFirstAndSkipsHiddenFolders) {
     const std::vector<std::string> found = Scan(true);
     EXPECT_EQ(found, Expected(true));
-    EXPECT_EQ(found.size(), 11u);
+    EXPECT_EQ(found.size(), 19u);
     for (const std::string& path : found) {
         EXPECT_EQ(path.find("/."), std::string::npos) << path;
         EXPECT_EQ(path.find("//"), std::string::npos) << path;
@@ -88,7 +116,16 @@ TEST_F(DirectoryScanTest, RecursionIsDepthFirstAndSkipsHiddenFolders) {
 TEST_F(DirectoryScanTest, DisabledTypesAreIgnored) {
     types.jpg = false;
     types.gif = false;
+    types.png = false;
+    types.webp = false;
+    types.heic = false;
     EXPECT_EQ(Scan(true), (std::vector<std::string>{root + "/e.bmp", root + "/sub/deep/deeper/three.bmp"}));
+    types.bmp = false;
+    types.heic = true;
+    types.found.clear();
+    std::vector<std::string> heic = Scan(false);
+    std::sort(heic.begin(), heic.end());
+    EXPECT_EQ(heic, (std::vector<std::string>{root + "/j.heic", root + "/k.AVIF", root + "/l.heif"}));
 }
 
 TEST_F(DirectoryScanTest, EachFolderIsWalkedOnceHoweverManyLinksLeadThere) {
@@ -105,7 +142,7 @@ TEST_F(DirectoryScanTest, EachFolderIsWalkedOnceHoweverManyLinksLeadThere) {
     EXPECT_EQ(named("/six.jpg"), 1);
     EXPECT_EQ(named("/linked.jpg"), 1);
     EXPECT_EQ(named("/a.jpg"), 1);
-    EXPECT_EQ(found.size(), 12u);  // the eleven pictures and the link to one
+    EXPECT_EQ(found.size(), 20u);  // the nineteen pictures and the link to one
     for (const std::string& path : found) {
         EXPECT_EQ(path.find("back-to-top/"), std::string::npos) << path;
     }

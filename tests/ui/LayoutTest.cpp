@@ -35,7 +35,10 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
         {"LoginStart", "Start Drivane when I log in", "Start Drivane each time you log in to this computer"},
         {"bmpfile", ".BMP", ""},
         {"giffile", ".GIF", ""},
-        {"jpgfile", ".JPG", ""},
+        {"jpgfile", ".JPG", ".jpg, .jpeg, .jpe and .jfif pictures"},
+        {"pngfile", ".PNG", ".png pictures"},
+        {"webpfile", ".WEBP", ".webp pictures"},
+        {"heicfile", ".HEIC", ".heic, .heif and .avif pictures (photos of phones and cameras)"},
         {"Button2", "Change wallpaper", "Randomly changes wallpaper"},
         {"Button3", "Choose image", "Choose image to use for wallpaper"},
         {"Button1", "Close", "Duh!?"},
@@ -112,7 +115,8 @@ TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
     const std::vector<QWidget*> expected = {
         f.CheckListBox1, f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,
         f.CloseTime,     f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.LoginStart,
-        f.bmpfile,       f.giffile,    f.jpgfile,     f.Button2,    f.Button3,          f.Button1};
+        f.bmpfile,       f.giffile,    f.jpgfile,     f.pngfile,    f.webpfile,         f.heicfile,
+        f.Button2,       f.Button3,    f.Button1};
     std::vector<QWidget*> order;
     QWidget* w = f.CheckListBox1;
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard, w = w->nextInFocusChain()) {
@@ -133,9 +137,10 @@ TEST_F(LayoutTest, TabKeyStopsOnlyAtControls) {
     QTest::qWait(10);
     f.CheckListBox1->setFocus();
     const std::vector<QWidget*> expected = {
-        f.BtnAddDir,  f.BtnDelDir,   f.Tiled,      f.Stretched,        f.autoclose,  f.CloseTime,
-        f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop, f.LoginStart, f.bmpfile,
-        f.giffile,    f.jpgfile,     f.Button2,    f.Button3,          f.Button1,    f.CheckListBox1};
+        f.BtnAddDir,  f.BtnDelDir,   f.Tiled,        f.Stretched,        f.autoclose,  f.CloseTime,
+        f.AutoChange, f.TimedChange, f.ChangeTime,   f.UseActiveDeskTop, f.LoginStart, f.bmpfile,
+        f.giffile,    f.jpgfile,     f.pngfile,      f.webpfile,         f.heicfile,   f.Button2,
+        f.Button3,    f.Button1,     f.CheckListBox1};
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -35,6 +35,9 @@ struct Candidates final : ScanTarget {
     bool IsBmpEnabled() const override { return true; }
     bool IsJpgEnabled() const override { return true; }
     bool IsGifEnabled() const override { return true; }
+    bool IsPngEnabled() const override { return true; }
+    bool IsWebpEnabled() const override { return true; }
+    bool IsHeicEnabled() const override { return true; }
     std::vector<std::string> paths;
 };
 

@@ -44,6 +44,7 @@ TEST_F(StartupTest, FirstStartWithoutSettingsLeavesOnlyStretchOff) {
     EXPECT_FALSE(f.UseActiveDeskTop->Checked());
     EXPECT_FALSE(f.TimedChange->Checked());
     EXPECT_TRUE(f.bmpfile->Checked() && f.giffile->Checked() && f.jpgfile->Checked());
+    EXPECT_TRUE(f.pngfile->Checked() && f.webpfile->Checked() && f.heicfile->Checked());
     EXPECT_EQ(f.ChangeTime->currentIndex(), -1);
     EXPECT_EQ(f.ChangeTime->currentText(), "Select Time");
     EXPECT_EQ(f.CloseTime->Value(), 30);
@@ -121,13 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ChangeTimeOutOfRange", "CHANGETIME=14\n",
                  [](TestForm& f) { EXPECT_EQ(f.ChangeTime->currentIndex(), -1); },
                  "[DRIVANE]\nSTRETCH=1\nCHANGETIME=14\n"},
-        LoadCase{"TypesOff", "DOBMP=0\nDOGIF=no\nDOJPG=-1\n",
+        LoadCase{"TypesOff", "DOBMP=0\nDOGIF=no\nDOJPG=-1\nDOPNG=0\nDOWEBP=1\nDOHEIC=0\n",
                  [](TestForm& f) {
                      EXPECT_FALSE(f.bmpfile->Checked());
                      EXPECT_TRUE(f.giffile->Checked());
                      EXPECT_TRUE(f.jpgfile->Checked());
+                     EXPECT_FALSE(f.pngfile->Checked());
+                     EXPECT_TRUE(f.webpfile->Checked());
+                     EXPECT_FALSE(f.heicfile->Checked());
                  },
-                 "[DRIVANE]\nSTRETCH=1\nDOBMP=0\nDOGIF=no\nDOJPG=-1\n"},
+                 "[DRIVANE]\nSTRETCH=1\nDOBMP=0\nDOGIF=no\nDOJPG=-1\nDOPNG=0\nDOWEBP=1\nDOHEIC=0\n"},
         LoadCase{"EmptyActualFile", "ACTUALFILE=\nLASTFILE=/p/a.jpg\n",
                  [](TestForm& f) {
                      EXPECT_EQ(f.imglabel->text(), "");

@@ -19,5 +19,7 @@ struct OutputFile {
 void ConvertJpeg(InputFile& input, const OutputFile& target);
 void ConvertGif(InputFile& input, const OutputFile& target);
 void ConvertBmp(InputFile& input, const OutputFile& target);
+// HEIC, HEIF and AVIF alike.
+void ConvertHeif(InputFile& input, const OutputFile& target);
 
 }  // namespace drivane::convert

@@ -7,6 +7,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
+#include "platform/PictureKinds.h"
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/InputFile.h"
 #include "wallpaper/convert/PictureFault.h"
@@ -19,12 +20,13 @@ using convert::InputFile;
 using convert::OutputFile;
 using convert::PictureFault;
 
-// The first bytes every file of the type starts with. A file too short to show them all is incomplete if
+// The bytes every file of the type has at `offset`. A file too short to show them all is incomplete if
 // what it has matches, and of another type if not.
-void CheckSignature(InputFile& input, std::string_view signature, const char* kind) {
+void CheckSignature(InputFile& input, std::string_view signature, const char* kind, uint64_t offset = 0) {
     char start[4] = {};
-    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(input.size(), signature.size()));
-    input.ReadAt(0, start, length);
+    const uint64_t available = input.size() > offset ? input.size() - offset : 0;
+    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(available, signature.size()));
+    input.ReadAt(offset, start, length);
     if (std::string_view(start, length) != signature.substr(0, length)) {
         convert::ThrowWrongType(kind);
     }
@@ -60,6 +62,14 @@ void Convert(InputFile& input, PictureType type, const OutputFile& target) {
             CheckSignature(input, "BM", "BMP");
             convert::ConvertBmp(input, target);
             break;
+        case PictureType::Png:
+        case PictureType::Webp:
+            convert::ThrowUnsupported("these pictures");  // their decoders are being added
+        case PictureType::Heif:
+            // HEIC, HEIF and AVIF files open with an 'ftyp' box: its size, then its type.
+            CheckSignature(input, "ftyp", "HEIF", 4);
+            convert::ConvertHeif(input, target);
+            break;
     }
 }
 
@@ -81,6 +91,26 @@ void Reporting(const std::string& source, Body convert, CleanUp cleanUp) {
 }
 
 }  // namespace
+
+std::optional<PictureType> PictureTypeOfPath(const std::string& path) {
+    switch (PictureKindOfPath(path)) {
+        case PictureKind::Bmp:
+            return PictureType::Bmp;
+        case PictureKind::Jpg:
+            return PictureType::Jpeg;
+        case PictureKind::Gif:
+            return PictureType::Gif;
+        case PictureKind::Png:
+            return PictureType::Png;
+        case PictureKind::Webp:
+            return PictureType::Webp;
+        case PictureKind::Heic:
+            return PictureType::Heif;
+        case PictureKind::None:
+            break;
+    }
+    return std::nullopt;
+}
 
 void ConvertPicture(const std::string& source, PictureType type, const std::string& target) {
     Reporting(

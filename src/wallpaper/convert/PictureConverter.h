@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Errors.h"
@@ -16,7 +17,10 @@ public:
     using Exception::Exception;
 };
 
-enum class PictureType { Bmp, Jpeg, Gif };
+enum class PictureType { Bmp, Jpeg, Gif, Png, Webp, Heif };
+
+// The decoder for the picture `path` names, by its extension; none for a name of no type Drivane takes.
+std::optional<PictureType> PictureTypeOfPath(const std::string& path);
 
 // Converts the picture at `source` into an uncompressed Windows BMP file at `target`. A BMP keeps its own
 // size and colour depth; a JPEG or GIF becomes a 24-bit bottom-up BMP of the picture's size. Rows are

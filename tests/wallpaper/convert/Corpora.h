@@ -43,6 +43,9 @@ inline PictureType TypeOf(const fs::path& file) {
     if (extension == ".gif") {
         return PictureType::Gif;
     }
+    if (extension == ".heic" || extension == ".heif" || extension == ".avif") {
+        return PictureType::Heif;
+    }
     return extension == ".bmp" ? PictureType::Bmp : PictureType::Jpeg;
 }
 
@@ -90,7 +93,8 @@ protected:
     void NoCrashes(const fs::path& folder, const std::set<std::string>& mustFail = {}) {
         int converted = 0;
         int refused = 0;
-        for (const fs::path& file : FilesIn(folder, {".bmp", ".gif", ".jpg", ".jpeg"})) {
+        for (const fs::path& file :
+             FilesIn(folder, {".bmp", ".gif", ".jpg", ".jpeg", ".heic", ".heif", ".avif"})) {
             const bool failed = !Outcome(file, TypeOf(file)).empty();
             (failed ? refused : converted)++;
             if (mustFail.count(file.filename().string()) > 0) {

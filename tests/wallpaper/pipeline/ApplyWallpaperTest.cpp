@@ -75,6 +75,16 @@ TEST_F(ApplyWallpaperTest, FirstApplyConvertsAndRecordsEverything) {
     EXPECT_TRUE(target.timeLabel.endsWith("12:30 PM"));
 }
 
+TEST_F(ApplyWallpaperTest, EveryNameOfAJpegPictureIsTakenAsOne) {
+    for (const char* name : {"pics/a.jpeg", "pics/b.JFIF", "pics/c.Jpe"}) {
+        Apply(Picture(name, 6, 4, Qt::red));
+        const QImage bitmap(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP");
+        EXPECT_EQ(bitmap.size(), QSize(6, 4)) << name;
+        EXPECT_GT(qRed(bitmap.pixel(3, 2)), 200) << name;
+        EXPECT_EQ(Key("ACTUALFILE"), home.file(name));
+    }
+}
+
 TEST_F(ApplyWallpaperTest, DesktopThatShowsNothingIsReportedAfterEveryOtherStep) {
     const std::string photo = Picture("pics/a.bmp", 8, 8, Qt::blue);
     target.failure = "Cannot show the wallpaper on this desktop (wlroots): swaybg is not installed";
@@ -99,7 +109,7 @@ TEST_F(ApplyWallpaperTest, UnrecognisedTypeIsRefusedBeforeAnythingIsWritten) {
     target.calls.clear();
     // A name with a line break could never be recorded in the settings file.
     for (const std::string& name :
-         {home.file("pics/a.jpeg"), home.file("pics/a.png"), home.file("pics/noext"),
+         {home.file("pics/a.tiff"), home.file("pics/a.jpg2"), home.file("pics/noext"),
           home.file("pics.d/file"), home.file("pics/two\nlines.jpg"), home.file("pics/return\r.bmp")}) {
         test::WriteBytes(name, "whatever");
         try {
