@@ -1,8 +1,9 @@
 // Times Drivane's picture conversion against the command-line tools a user would otherwise run: djpeg -bmp
-// for JPEG, gif2rgb for GIF, pngtopnm for PNG, dwebp -bmp for WebP
-// and libheif's heif-convert for HEIC and AVIF. Every conversion runs as a child
-// process, ours as "convert-one" of this same program, so wall time and peak memory (reported by GNU time)
-// are taken the same way for all.
+// for JPEG, gif2rgb for GIF, pngtopnm for PNG, dwebp -bmp for WebP and libheif's heif-convert for HEIC and
+// AVIF; and a photo stored turned a quarter (Exif orientation 6) against the same photo stored upright
+// (orientation 1), which is what writing it upright costs. Every conversion runs as a child process, ours
+// as "convert-one" of this same program, so wall time and peak memory (reported by GNU time) are taken
+// the same way for all.
 //
 //   bench_convert [--runs N] [--keep] [--only WORD]   generate the pictures, measure, print the table (of
 //                                                     the pictures whose name holds WORD, e.g. PNG)
@@ -21,11 +22,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ExifSegments.h"
 #include "HeifEncoder.h"
 #include "PictureEncoders.h"
 #include "wallpaper/convert/PictureConverter.h"
@@ -75,7 +78,9 @@ void PaintRow(uint32_t y, uint32_t width, uint32_t height, std::minstd_rand& noi
     }
 }
 
-bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, bool progressive) {
+// With `orientations`, one copy of the picture for each, named path + "." + the tag, with its Exif block.
+bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, bool progressive,
+               const std::vector<int>& orientations = {}) {
     drivane::pictures::JpegPicture picture{static_cast<int>(width), static_cast<int>(height)};
     picture.samples.resize(std::size_t{width} * height * 3);
     picture.quality = 90;
@@ -84,7 +89,15 @@ bool WriteJpeg(const std::string& path, uint32_t width, uint32_t height, bool pr
     for (uint32_t y = 0; y < height; ++y) {
         PaintRow(y, width, height, noise, picture.samples.data() + std::size_t{y} * width * 3);
     }
-    return drivane::pictures::WriteFileBytes(path, drivane::pictures::EncodeJpeg(picture));
+    const std::string jpeg = drivane::pictures::EncodeJpeg(picture);
+    for (const int tag : orientations) {
+        const std::string tagged = drivane::pictures::WithApp1(
+            jpeg, {drivane::pictures::OrientationExif(static_cast<uint16_t>(tag))});
+        if (!drivane::pictures::WriteFileBytes(path + "." + std::to_string(tag), tagged)) {
+            return false;
+        }
+    }
+    return orientations.empty() ? drivane::pictures::WriteFileBytes(path, jpeg) : !jpeg.empty();
 }
 
 // A dithered 256-colour picture, as GIF photographs are.
@@ -239,6 +252,32 @@ bool SamePixels(const std::string& ours, const std::string& theirs, bool theirsR
     return true;
 }
 
+// Whether our BMP `ours` (height x width) is their BMP `theirs` (width x height) turned a quarter clockwise.
+bool SameTurnedRight(const std::string& ours, const std::string& theirs, uint32_t width, uint32_t height) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::vector<char> a = read(ours);
+    const std::vector<char> b = read(theirs);
+    const std::size_t strideA = (std::size_t{height} * 3 + 3) / 4 * 4;
+    const std::size_t strideB = (std::size_t{width} * 3 + 3) / 4 * 4;
+    if (a.size() != 54 + strideA * width || b.size() != 54 + strideB * height) {
+        return false;
+    }
+    // Upright (x, y) shows stored (y, height - 1 - x); both files are bottom-up.
+    for (uint32_t y = 0; y < width; ++y) {
+        const char* rowA = a.data() + 54 + (width - 1 - y) * strideA;
+        for (uint32_t x = 0; x < height; ++x) {
+            const char* pixelB = b.data() + 54 + std::size_t{x} * strideB + std::size_t{y} * 3;
+            if (std::memcmp(rowA + std::size_t{x} * 3, pixelB, 3) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
@@ -259,6 +298,7 @@ struct Case {
     // heif-convert writes neither (PNG or planes of YCbCr): the HEIF decoder's pixels are checked by its
     // conformance tests instead.
     bool comparable = true;
+    bool turned = false;  // ours is theirs turned a quarter clockwise
 };
 
 std::string FindTool(const char* name) {
@@ -326,7 +366,8 @@ int main(int argc, char** argv) {
         !WritePng(in("large.png"), 6000, 4000, false) || !WritePng(in("interlaced.png"), 6000, 4000, true) ||
         !WriteWebp(in("large.webp"), 6000, 4000, false) ||
         !WriteWebp(in("lossless.webp"), 6000, 4000, true) ||
-        !WriteHeif(in("large.heic"), 6000, 4000, false) || !WriteHeif(in("large.avif"), 6000, 4000, true)) {
+        !WriteHeif(in("large.heic"), 6000, 4000, false) || !WriteHeif(in("large.avif"), 6000, 4000, true) ||
+        !WriteJpeg(in("photo.jpg"), 6000, 4000, false, {1, 6})) {
         std::fprintf(stderr, "cannot write the test pictures\n");
         return 1;
     }
@@ -400,6 +441,18 @@ int main(int argc, char** argv) {
          4000,
          false,
          in("theirs.bmp")},
+        {"JPEG 6000x4000 turned (6)",
+         {self, "convert-one", "jpeg", in("photo.jpg.6"), in("ours.bmp")},
+         {self, "convert-one", "jpeg", in("photo.jpg.1"), in("theirs.bmp")},
+         "ours, tag 1",
+         6000,
+         4000,
+         false,
+         in("theirs.bmp"),
+         false,
+         0,
+         true,
+         true},
     };
     // heif-convert's cheapest output is the decoded planes as they are (.y4m), without the conversion to RGB
     // that ours does; its PNG output adds compression. Both are measured.
@@ -433,8 +486,10 @@ int main(int argc, char** argv) {
         const std::string theirStdout = c.theirsToStdout ? c.theirOutput : std::string();
         allRan &= Measure(timeTool, report, c.ours, {}, run) &&
                   Measure(timeTool, report, c.theirs, theirStdout, run);
-        const bool same = !c.comparable || SamePixels(c.ours.back(), c.theirOutput, c.theirsRaw, c.rawOffset,
-                                                      c.width, c.height);
+        const bool same =
+            !c.comparable || (c.turned ? SameTurnedRight(c.ours.back(), c.theirOutput, c.width, c.height)
+                                       : SamePixels(c.ours.back(), c.theirOutput, c.theirsRaw, c.rawOffset,
+                                                    c.width, c.height));
         std::vector<double> ourTimes, theirTimes, ourPeaks, theirPeaks;
         for (int i = 0; i < runs; ++i) {
             allRan &= Measure(timeTool, report, c.ours, {}, run);

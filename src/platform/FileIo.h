@@ -52,7 +52,8 @@ int64_t WriteTimeGrain();
 // open file still cannot be replaced there, so readers hold it only while they read). A folder opens too
 // (StatusOf tells). -1 on failure.
 int OpenForReading(const std::string& path);
-// Creates the file, or empties an existing one, for writing. -1 on failure.
+// Creates the file, or empties an existing one, for writing; it may be read back too (the converter reads
+// the rows of a turned picture back for whoever draws them). -1 on failure.
 int CreateForWriting(const std::string& path);
 bool RemoveFile(const std::string& path);
 

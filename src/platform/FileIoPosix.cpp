@@ -76,7 +76,7 @@ int OpenForReading(const std::string& path) {
 }
 
 int CreateForWriting(const std::string& path) {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 bool RemoveFile(const std::string& path) {

@@ -207,11 +207,59 @@ void BmpOutput::Flush() {
     first_ = last_ = 0;
 }
 
+void BmpOutput::StorePart(uint32_t y, std::size_t offset, const uint8_t* data, std::size_t length) {
+    partsStored_ = true;
+    const uint64_t start = static_cast<uint64_t>(height_ - 1 - y) * stride_ + offset;
+    if (fd_ >= 0) {
+        WriteAll(fd_, path_, data, length, dataOffset_ + start);
+    } else if (sink_ != nullptr) {
+        if (memoryRows_.empty()) {
+            memoryRows_.resize(stride_ * height_);
+        }
+        std::memcpy(memoryRows_.data() + start, data, length);
+    }
+}
+
+void BmpOutput::PassOnStoredParts() {
+    // Read in batches from the file's end, where the top rows are.
+    for (uint32_t top = 0; top < height_; top += batchRows_) {
+        const uint32_t rows = std::min(batchRows_, height_ - top);
+        const uint32_t lowest = height_ - top - rows;  // file row of the batch's bottom row
+        const std::size_t length = static_cast<std::size_t>(rows) * stride_;
+        const uint8_t* batch = batch_.get();
+        if (fd_ < 0) {
+            batch = memoryRows_.data() + static_cast<std::size_t>(lowest) * stride_;
+        } else {
+            uint8_t* into = batch_.get();
+            uint64_t offset = dataOffset_ + static_cast<uint64_t>(lowest) * stride_;
+            for (std::size_t done = 0; done < length;) {
+                const std::ptrdiff_t read = fileio::ReadAt(fd_, into + done, length - done, offset + done);
+                if (read < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (read <= 0) {
+                    ThrowWriteFailed(path_, read < 0 ? errno : EIO);
+                }
+                done += static_cast<std::size_t>(read);
+            }
+        }
+        for (uint32_t y = top; y < top + rows; ++y) {
+            const uint8_t* row = batch + static_cast<std::size_t>(height_ - 1 - y - lowest) * stride_;
+            if (decoder_->Decode(row, pixels_.data())) {
+                sink_->Row(y, pixels_.data());
+            }
+        }
+    }
+}
+
 void BmpOutput::Finish() {
     if (sink_ != nullptr) {
         PassOnFilledRow();
     }
     Flush();
+    if (partsStored_ && sink_ != nullptr) {
+        PassOnStoredParts();
+    }
 }
 
 }  // namespace drivane::convert

@@ -67,6 +67,12 @@ public:
     // Room for row `y` (counted from the top) to be filled with exactly rowBytes() bytes; the padding after
     // them is zero. The row is stored by a later call or by Finish. Throws PictureFault when a write fails.
     uint8_t* Row(uint32_t y);
+    // Stores `length` bytes at byte `offset` of row `y` (counted from the top) straight away, for a writer
+    // that fills rows piece by piece (a picture turned a quarter, whose stored rows are our columns); not to
+    // be mixed with Row. The sink then gets the rows at Finish, read back from the file once, so the file
+    // must be open for reading too; a target without a file keeps such a picture in memory for the sink
+    // instead. Throws PictureFault when a write fails.
+    void StorePart(uint32_t y, std::size_t offset, const uint8_t* data, std::size_t length);
     // Stores what is left. Throws PictureFault when a write fails. The caller owns and closes the file.
     void Finish();
 
@@ -74,6 +80,8 @@ private:
     void Flush();
     // Hands the row last given out, filled by now, to the sink.
     void PassOnFilledRow();
+    // Hands every row stored by StorePart to the sink, top row first.
+    void PassOnStoredParts();
 
     std::string path_;
     int fd_ = -1;  // borrowed from the caller
@@ -93,6 +101,8 @@ private:
     std::vector<uint32_t> pixels_;
     const uint8_t* filled_ = nullptr;  // the row last given out, not yet passed on
     uint32_t filledY_ = 0;
+    bool partsStored_ = false;
+    std::vector<uint8_t> memoryRows_;  // StorePart's rows when there is no file but a sink, as stored
 };
 
 }  // namespace drivane::convert

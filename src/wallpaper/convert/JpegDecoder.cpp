@@ -13,7 +13,9 @@
 #include <jpeglib.h>
 
 #include "wallpaper/convert/BmpWriter.h"
+#include "wallpaper/convert/ExifOrientation.h"
 #include "wallpaper/convert/InputFile.h"
+#include "wallpaper/convert/OrientedOutput.h"
 #include "wallpaper/convert/PictureFault.h"
 
 namespace drivane::convert {
@@ -168,6 +170,9 @@ bool GuardedReadHeader(JpegJob& job, InputFile& input) {
     job.progress.errors = &job.errors;
     job.progress.pub.progress_monitor = ProgressMonitor;
     job.cinfo.progress = &job.progress.pub;
+    // APP1 holds the Exif block with the orientation; libjpeg keeps it while reading the header, so the
+    // file is read once. 0xFFFF is the longest a segment can be.
+    jpeg_save_markers(&job.cinfo, JPEG_APP0 + 1, 0xFFFF);
 
     if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK) {
         job.errors.code = JERR_NO_IMAGE;  // a tables-only datastream
@@ -210,9 +215,19 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, std::size_t width, bool invert
     }
 }
 
-// Reads every scanline straight into its row of the output (libjpeg-turbo converts to BGR itself), or
+// The orientation of the first Exif APP1 segment; a file may also hold XMP in another APP1.
+Orientation OrientationOf(const jpeg_decompress_struct& cinfo) {
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && IsExifSegment(marker->data, marker->data_length)) {
+            return ExifOrientation(marker->data, marker->data_length);
+        }
+    }
+    return Orientation::Upright;
+}
+
+// Reads every scanline straight into its place in the output (libjpeg-turbo converts to BGR itself), or
 // through `cmykRow` for CMYK pictures. out.Row may throw; that is fine here, no libjpeg frame is below us.
-bool GuardedReadRows(JpegJob& job, BmpOutput& out, uint8_t* cmykRow) {
+bool GuardedReadRows(JpegJob& job, OrientedOutput& out, uint8_t* cmykRow) {
     if (setjmp(job.errors.jump) != 0) {
         return false;
     }
@@ -274,9 +289,9 @@ void ConvertJpeg(InputFile& input, const OutputFile& target) {
         ThrowFor(*job, input);
     }
     jpeg_decompress_struct& cinfo = job->cinfo;
+    const Orientation orientation = OrientationOf(cinfo);
     // Refuse oversized pictures before jpeg_start_decompress allocates anything for them.
-    const BmpLayout layout = BmpLayout::Rgb24(cinfo.image_width, cinfo.image_height);
-    CheckBmpLayout(layout);
+    CheckBmpLayout(OrientedOutput::UprightLayout(cinfo.image_width, cinfo.image_height, orientation));
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // libjpeg-turbo's extended colour spaces write BGR, the BMP order, directly (grey and YCbCr alike).
@@ -286,14 +301,14 @@ void ConvertJpeg(InputFile& input, const OutputFile& target) {
     if (!GuardedStart(*job) || job->source.reachedEnd) {
         ThrowFor(*job, input);
     }
-    if (cinfo.output_width != layout.width || cinfo.output_height != layout.height) {
+    if (cinfo.output_width != cinfo.image_width || cinfo.output_height != cinfo.image_height) {
         ThrowDamaged();
     }
     std::unique_ptr<uint8_t[]> cmykRow;
     if (cmyk) {
         cmykRow.reset(new uint8_t[static_cast<std::size_t>(cinfo.output_width) * 4]);
     }
-    BmpOutput out(target, layout);
+    OrientedOutput out(target, cinfo.output_width, cinfo.output_height, orientation);
     if (!GuardedReadRows(*job, out, cmykRow.get())) {
         ThrowFor(*job, input);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ExifSegments.h"
 #include "PictureEncoders.h"
 #include "platform/LittleEndian.h"
 
@@ -19,12 +20,18 @@ using pictures::EncodeJpeg;
 using pictures::EncodePng;
 using pictures::EncodeWebp;
 using pictures::EncodeWebpAnimation;
+using pictures::ExifData;
+using pictures::ExifEntry;
 using pictures::GifFrame;
 using pictures::GifPicture;
 using pictures::JpegPicture;
+using pictures::kExifShort;
+using pictures::kOrientationTag;
+using pictures::OrientationExif;
 using pictures::PngPicture;
 using pictures::Rgb;
 using pictures::WebpPicture;
+using pictures::WithApp1;
 
 // Largest difference of one channel.
 int Distance(Rgb a, Rgb b);

@@ -101,6 +101,15 @@ TEST_F(RowSinkTest, GetsEachRowOfTheBitmapInTheOrderThePictureStoresIt) {
         // Rows of an interlaced PNG go out once its last pass is in.
         {"interlaced PNG", EncodePng(png), PictureType::Png, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"WebP with alpha", EncodeWebp(webp), PictureType::Webp, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"JPEG turned a half: bottom-up",
+         WithApp1(EncodeJpeg(jpeg), {OrientationExif(3)}),
+         PictureType::Jpeg,
+         {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+        // Stored rows are columns; the rows are read back once the bitmap is complete.
+        {"JPEG turned a quarter: top-down, when complete",
+         WithApp1(EncodeJpeg(jpeg), {OrientationExif(6)}),
+         PictureType::Jpeg,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
