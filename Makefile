@@ -38,8 +38,8 @@ windows: mingw-configure
 	x86_64-w64-mingw32-strip -o build/drivane.exe build/mingw/src/drivane.exe
 	@ls -l build/drivane.exe
 
-# What both Windows targets start with: MinGW-w64 and Wine, the cross-built Qt, libjpeg-turbo and giflib,
-# the configured build folder.
+# What both Windows targets start with: MinGW-w64 and Wine, the cross-built Qt and picture libraries, the
+# configured build folder.
 mingw-configure:
 	@scripts/ensure-deps.sh windows
 	scripts/windows-deps.sh

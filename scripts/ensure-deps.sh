@@ -11,7 +11,7 @@
 #                           dependencies and the file type tool CPack finds programs with
 #   ensure-deps.sh windows  what the Windows cross build and its tests under Wine need (make windows; make test
 #                           installs it too): MinGW-w64, Wine, and the tools scripts/windows-deps.sh uses to
-#                           unpack or build Qt and to build libjpeg-turbo and giflib from Debian's sources
+#                           unpack or build Qt and to build the picture libraries from Debian's sources
 set -euo pipefail
 
 packages=(
@@ -38,7 +38,9 @@ deb_packages=(dpkg-dev file)
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine
   zstd dpkg-dev qt6-base-dev-tools googletest
-  nasm  # libjpeg-turbo's SIMD code
+  nasm  # the SIMD code of libjpeg-turbo and dav1d
+  libz-mingw-w64-dev  # zlib for libpng, as Debian builds it for MinGW
+  meson  # dav1d's build
 )
 case "${1:-}" in
   test) packages+=("${test_packages[@]}") ;;  # make test's Windows part asks for the windows group itself
