@@ -186,10 +186,11 @@ build_webp() {
   image_source libwebp
   cmake_static "$image_src" "$image_work/webp-build" -DWEBP_ENABLE_SIMD=ON -DWEBP_BUILD_ANIM_UTILS=OFF \
     -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF \
-    -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
-    -DWEBP_BUILD_EXTRAS=OFF
+    -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
 }
-[[ -f "$images/lib/libwebp.a" && -f "$images/lib/libwebpdemux.a" ]] || timed libwebp build_webp
+# libwebpmux only for the tests' encoders, which make animations.
+[[ -f "$images/lib/libwebp.a" && -f "$images/lib/libwebpdemux.a" && -f "$images/lib/libwebpmux.a" ]] ||
+  timed libwebp build_webp
 
 build_de265() {
   image_source libde265

@@ -24,7 +24,8 @@ std::optional<PictureType> PictureTypeOfPath(const std::string& path);
 
 // Converts the picture at `source` into an uncompressed Windows BMP file at `target`. A BMP keeps its own
 // size and colour depth; any other picture becomes a 24-bit bottom-up BMP of the picture's size (an
-// animation's first frame; transparent parts over black). Rows are written to their places as they are
+// animation's first frame; transparent parts over black; a photo turned upright as its Exif orientation or
+// HEIF transformations say). Rows are written to their places as they are
 // decoded, so a baseline JPEG or a PNG that is not interlaced never needs the whole picture in memory.
 // Throws EPictureError (naming `source`) for a missing, unreadable, damaged or oversized picture, and when
 // `target` cannot be written; on any failure no file is left at `target`.
