@@ -104,6 +104,12 @@ TEST_F(OpenPictureDialogTest, ThePreviewShowsWhatTheWallpaperWillBe) {
     EXPECT_EQ(shown.pixel(169, 2), qRgb(0, 255, 0));
     EXPECT_EQ(shown.pixel(2, 83), qRgb(0, 0, 255));
     EXPECT_EQ(shown.pixel(169, 83), qRgb(255, 255, 255));
+    // A PNG goes through Drivane's own converter like the rest.
+    const QString png = QString::fromStdString(home.file("quarters.png"));
+    ASSERT_TRUE(quarters.save(png, "PNG"));
+    const QImage shownPng = PreviewOfPicture(png, box);
+    ASSERT_EQ(shownPng.size(), QSize(172, 86));
+    EXPECT_EQ(shownPng.pixel(169, 2), qRgb(0, 255, 0));
 
     struct Case {
         const char* name;
@@ -133,8 +139,8 @@ TEST_F(OpenPictureDialogTest, ThePreviewShowsWhatTheWallpaperWillBe) {
     ASSERT_TRUE(WritePicture(home.file("gif.gif"), 8, 8, Qt::red));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(home.file("gif.gif")),
                             QString::fromStdString(home.file("gif.jpg"))));
-    ASSERT_TRUE(quarters.save(QString::fromStdString(home.file("quarters.png")), "PNG"));
-    for (const char* name : {"gif.jpg", "quarters.png", "missing.jpg"}) {
+    ASSERT_TRUE(quarters.save(QString::fromStdString(home.file("quarters.ppm")), "PPM"));
+    for (const char* name : {"gif.jpg", "quarters.ppm", "missing.jpg"}) {
         EXPECT_TRUE(PreviewOfPicture(QString::fromStdString(home.file(name)), box).isNull()) << name;
     }
 }
