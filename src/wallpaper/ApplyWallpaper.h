@@ -30,7 +30,8 @@ struct ApplyServices {
 // hands that to the desktop with the tile and stretch options of the settings file, stamps the time of the
 // change, and finally hands it to the Active Desktop step.
 //
-// A path that is not a .bmp, .jpg or .gif picture is refused before anything is written. The bitmap is
+// A path that is not a picture of a type Drivane takes (PictureKinds.h) is refused before anything is
+// written. The bitmap is
 // converted beside the old one and replaces it only when complete, so a damaged picture leaves the
 // previous wallpaper in place (the current-image keys and labels, written first, stay as written).
 // When no desktop shows the picture, the change still completes and then ends with the error report
