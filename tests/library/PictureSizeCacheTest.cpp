@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "library/CandidateShapes.h"
 #include "library/PictureSizeCache.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
@@ -20,8 +21,10 @@ using test::WriteBytes;
 // that cannot be read just now.
 class PictureSizeCacheTest : public ::testing::Test {
 protected:
-    PictureSizeCache NewCache() {
-        return PictureSizeCache([this](const std::string& path) {
+    PictureSizeCache NewCache() { return PictureSizeCache(TextReader()); }
+
+    PictureSizeCache::Reader TextReader() {
+        return [this](const std::string& path) {
             ++reads_[path];
             const std::string text = ReadBytes(path);
             if (text == "!") {
@@ -35,7 +38,7 @@ protected:
                                            static_cast<uint32_t>(std::stoul(text.substr(x + 1)))},
                                true,
                                {}};
-        });
+        };
     }
 
     std::string Picture(const std::string& name, const std::string& text) {
@@ -140,6 +143,39 @@ TEST_F(PictureSizeCacheTest, DamagedFilesAreIgnoredAndWrittenAnew) {
     EXPECT_EQ(reads_[wide_], 1);
     ASSERT_TRUE(cache.Save(cacheFile_));
     EXPECT_TRUE(NewCache().Load(cacheFile_));
+}
+
+// A change that draws a few pictures reads their headers; one that asks every shape goes through the cache
+// and saves it, so that the next such change reads only what it asked first.
+TEST_F(PictureSizeCacheTest, CandidateShapesUseTheCacheOnlyForManyPictures) {
+    std::vector<std::string> candidates;
+    for (int i = 0; i < 200; ++i) {
+        candidates.push_back(Picture("many/" + std::to_string(i) + ".jpg", i % 2 == 0 ? "40x30" : "30x40"));
+    }
+    const auto askAll = [&](std::size_t count) {
+        CandidateShapes shapes(TextReader(), cacheFile_);
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(shapes.Of(candidates[i]), i % 2 == 0 ? Shape::Landscape : Shape::Portrait) << i;
+        }
+        EXPECT_TRUE(shapes.Finish(candidates));
+    };
+    const auto headersRead = [&] {
+        int total = 0;
+        for (const auto& [path, count] : reads_) {
+            total += count;
+        }
+        reads_.clear();
+        return total;
+    };
+
+    askAll(10);
+    EXPECT_EQ(headersRead(), 10);
+    EXPECT_FALSE(std::filesystem::exists(cacheFile_));
+
+    askAll(candidates.size());
+    EXPECT_EQ(headersRead(), 200);
+    askAll(candidates.size());
+    EXPECT_EQ(headersRead(), CandidateShapes::kDirectReads);
 }
 
 }  // namespace
