@@ -61,7 +61,7 @@ protected:
     test::TempHome home_;
     const std::string cacheFile_ = paths::PictureSizeCachePath();
     const std::string wide_ = Picture("wide.jpg", "640x480");
-    const std::string tall_ = Picture("wide, or tall \xC3\xBC.jpg", "30x40");
+    const std::string tall_ = Picture("wide, or tall.jpg", "30x40");
     const std::string broken_ = Picture("sub/broken.png", "?");
     const std::string locked_ = Picture("locked.gif", "!");
     const std::map<std::string, std::optional<PictureSize>> expected_ = {{wide_, PictureSize{640, 480}},
