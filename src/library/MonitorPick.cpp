@@ -1,5 +1,6 @@
 #include "library/MonitorPick.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -10,10 +11,13 @@ namespace drivane {
 
 namespace {
 
-// Draws for one monitor before every candidate's shape is asked. With half the candidates suitable and
-// free, all of them missing happens once in 2^24 changes; with one suitable in a hundred, most changes end
-// up asking every shape, which the size cache makes cheap.
-constexpr int kDrawsPerMonitor = 24;
+// Draws for one monitor before every candidate's shape is asked: at least this many, and one for every
+// 64 candidates, so a monitor's draws cost at most a sixty-fourth of asking every shape. With half the
+// candidates suitable and free, all of them missing happens once in 2^24 changes; with one suitable in a
+// hundred, among 100,000, once in some 7 million; only rarer suitable pictures make most changes ask every
+// shape.
+constexpr std::size_t kLeastDraws = 24;
+constexpr std::size_t kCandidatesPerDraw = 64;
 
 class MonitorPicker {
 public:
@@ -57,7 +61,8 @@ private:
     // The quick way, while draws hit: a random candidate that follows all three rules.
     bool DrawFor(std::size_t m) {
         const int count = static_cast<int>(candidates_.size());
-        for (int attempt = 0; attempt < kDrawsPerMonitor; ++attempt) {
+        const std::size_t draws = std::max(kLeastDraws, candidates_.size() / kCandidatesPerDraw);
+        for (std::size_t attempt = 0; attempt < draws; ++attempt) {
             const auto i = static_cast<std::size_t>(draw_(count));
             if (candidates_[i] != monitors_[m].current && !Taken(i) && Suits(m, i)) {
                 picks_[m] = static_cast<int>(i);

@@ -145,10 +145,12 @@ TEST(MonitorPickTest, ShapesAreAskedOnlyAsNeeded) {
     PickForMonitors({Landscape(), Landscape()}, candidates, shapeOf, draw);
     EXPECT_LE(asked.size(), 10u);
 
-    // One portrait picture among ten thousand: every shape is asked, once.
+    // Two portrait monitors, one portrait picture among ten thousand: the draws cannot find a second one,
+    // so every shape is asked, once, and the two share it.
     asked.clear();
     candidates[4321] = "P";
-    EXPECT_EQ(PickForMonitors({Portrait(), Landscape()}, candidates, shapeOf, draw)[0], 4321);
+    EXPECT_EQ(PickForMonitors({Portrait(), Portrait()}, candidates, shapeOf, draw),
+              (std::vector<int>{4321, 4321}));
     EXPECT_EQ(asked.size(), candidates.size());
     for (const auto& [index, times] : asked) {
         ASSERT_EQ(times, 1) << "candidate " << index;
