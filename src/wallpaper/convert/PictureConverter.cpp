@@ -1,6 +1,5 @@
 #include "wallpaper/convert/PictureConverter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <new>
 

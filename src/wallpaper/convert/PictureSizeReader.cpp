@@ -19,7 +19,7 @@ using convert::HeaderBytes;
 using convert::PictureFault;
 
 // The size from the header of a picture of `type`; `readFailed` tells whether the file failed a read.
-PictureSize StoredSize(convert::InputFile& input, PictureType type, bool& readFailed) {
+PictureSize SizeFromHeader(convert::InputFile& input, PictureType type, bool& readFailed) {
     HeaderBytes bytes(input);
     try {
         const auto first =
@@ -47,7 +47,7 @@ PictureSize StoredSize(convert::InputFile& input, PictureType type, bool& readFa
     convert::ThrowDamaged();  // no such type
 }
 
-SizeReading Unknown(std::string reason, bool lasting) {
+SizeReading NoSize(std::string reason, bool lasting) {
     return SizeReading{std::nullopt, lasting, std::move(reason)};
 }
 
@@ -58,28 +58,28 @@ SizeReading ReadPictureSize(const std::string& path, PictureType type) {
     try {
         input.emplace(path);
     } catch (const PictureFault& fault) {
-        return Unknown(fault.reason(), false);
+        return NoSize(fault.reason(), false);
     }
     bool readFailed = false;
     try {
         if (input->size() == 0) {
-            return Unknown("the file is empty", true);
+            return NoSize("the file is empty", true);
         }
-        const PictureSize size = StoredSize(*input, type, readFailed);
+        const PictureSize size = SizeFromHeader(*input, type, readFailed);
         // The limits every picture gets, whatever its type (a picture past them is not converted).
         convert::CheckBmpLayout(convert::BmpLayout::Rgb24(size.width, size.height));
         return SizeReading{size, true, {}};
     } catch (const PictureFault& fault) {
-        return Unknown(fault.reason(), !readFailed);
+        return NoSize(fault.reason(), !readFailed);
     } catch (const std::bad_alloc&) {
-        return Unknown("not enough memory", false);
+        return NoSize("not enough memory", false);
     }
 }
 
 SizeReading ReadPictureSize(const std::string& path) {
     const std::optional<PictureType> type = PictureTypeOfPath(path);
     if (!type) {
-        return Unknown("not a picture of a type Drivane takes", true);
+        return NoSize("not a picture of a type Drivane takes", true);
     }
     return ReadPictureSize(path, *type);
 }
