@@ -26,6 +26,10 @@ std::string SettingsFilePath();
 // Linux: $XDG_DATA_HOME/drivane/drivane.bmp (XDG_DATA_HOME defaults to ~/.local/share). Windows:
 // %LOCALAPPDATA%\Drivane\drivane.bmp. The converted wallpaper.
 std::string ConvertedBitmapPath();
+// Linux: $XDG_CACHE_HOME/drivane/picture-sizes (XDG_CACHE_HOME defaults to ~/.cache). Windows:
+// %LOCALAPPDATA%\Drivane\picture-sizes. The pictures' sizes, kept so that a change need not read every
+// picture's header again; it may be deleted at any time.
+std::string PictureSizeCachePath();
 // The folder of SettingsFilePath, for Drivane's small per-user files.
 std::string ConfigDirectory();
 // Where older versions of Drivane kept their settings, whose contents a first start carries over: the root of

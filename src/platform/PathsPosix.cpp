@@ -17,6 +17,10 @@ std::string ConvertedBitmapPath() {
     return xdg::DataHome() + "/drivane/drivane.bmp";
 }
 
+std::string PictureSizeCachePath() {
+    return xdg::CacheHome() + "/drivane/picture-sizes";
+}
+
 bool IsRoot(const std::string& directory) {
     return directory == std::string(1, kSeparator);
 }

@@ -43,6 +43,10 @@ std::string ConvertedBitmapPath() {
     return Join(Join(UserFolder(L"LOCALAPPDATA", FOLDERID_LocalAppData), "Drivane"), "drivane.bmp");
 }
 
+std::string PictureSizeCachePath() {
+    return Join(Join(UserFolder(L"LOCALAPPDATA", FOLDERID_LocalAppData), "Drivane"), "picture-sizes");
+}
+
 std::string OldSettingsFilePath() {
     return "c:\\drivane.ini";
 }

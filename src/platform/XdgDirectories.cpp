@@ -34,6 +34,10 @@ std::string DataHome() {
     return DirectoryOr("XDG_DATA_HOME", ".local/share");
 }
 
+std::string CacheHome() {
+    return DirectoryOr("XDG_CACHE_HOME", ".cache");
+}
+
 std::vector<std::string> ConfigDirs() {
     std::vector<std::string> folders;
     const char* value = std::getenv("XDG_CONFIG_DIRS");

@@ -11,6 +11,8 @@ namespace drivane::xdg {
 std::string ConfigHome();
 // $XDG_DATA_HOME, or ~/.local/share.
 std::string DataHome();
+// $XDG_CACHE_HOME, or ~/.cache: files that can be made again.
+std::string CacheHome();
 // The system-wide configuration folders, most important first: $XDG_CONFIG_DIRS split at ":", relative
 // entries left out; /etc/xdg when that leaves none.
 std::vector<std::string> ConfigDirs();

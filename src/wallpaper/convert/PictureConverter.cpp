@@ -1,9 +1,7 @@
 #include "wallpaper/convert/PictureConverter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <new>
-#include <string_view>
 
 #include "platform/FileDescriptor.h"
 #include "platform/FileIo.h"
@@ -11,6 +9,7 @@
 #include "wallpaper/convert/Decoders.h"
 #include "wallpaper/convert/InputFile.h"
 #include "wallpaper/convert/PictureFault.h"
+#include "wallpaper/convert/PictureSignature.h"
 
 namespace drivane {
 
@@ -19,21 +18,6 @@ namespace {
 using convert::InputFile;
 using convert::OutputFile;
 using convert::PictureFault;
-
-// The bytes every file of the type has at `offset`. A file too short to show them all is incomplete if
-// what it has matches, and of another type if not.
-void CheckSignature(InputFile& input, std::string_view signature, const char* kind, uint64_t offset = 0) {
-    char start[8] = {};
-    const uint64_t available = input.size() > offset ? input.size() - offset : 0;
-    const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(available, signature.size()));
-    input.ReadAt(offset, start, length);
-    if (std::string_view(start, length) != signature.substr(0, length)) {
-        convert::ThrowWrongType(kind);
-    }
-    if (length < signature.size()) {
-        convert::ThrowIncomplete();
-    }
-}
 
 void CheckNotEmpty(const InputFile& input) {
     if (input.size() == 0) {
@@ -49,30 +33,24 @@ bool SameFile(const InputFile& input, const std::string& target) {
 }
 
 void Convert(InputFile& input, PictureType type, const OutputFile& target) {
+    convert::CheckPictureSignature(input, type);
     switch (type) {
         case PictureType::Jpeg:
-            CheckSignature(input, "\xFF\xD8", "JPEG");
             convert::ConvertJpeg(input, target);
             break;
         case PictureType::Gif:
-            CheckSignature(input, "GIF", "GIF");
             convert::ConvertGif(input, target);
             break;
         case PictureType::Bmp:
-            CheckSignature(input, "BM", "BMP");
             convert::ConvertBmp(input, target);
             break;
         case PictureType::Png:
-            CheckSignature(input, "\x89PNG", "PNG");
             convert::ConvertPng(input, target);
             break;
         case PictureType::Webp:
-            CheckSignature(input, "RIFF", "WebP");  // the rest of the signature comes later
             convert::ConvertWebp(input, target);
             break;
         case PictureType::Heif:
-            // HEIC, HEIF and AVIF files open with an 'ftyp' box: its size, then its type.
-            CheckSignature(input, "ftyp", "HEIF", 4);
             convert::ConvertHeif(input, target);
             break;
     }
