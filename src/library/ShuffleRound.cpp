@@ -30,7 +30,7 @@ RoundPick PickInRound(const std::vector<std::string>& candidates, const std::str
     // has not shown yet.
     std::vector<int> others;
     std::vector<int> unshown;
-    std::unordered_set<uint64_t> seen;
+    std::unordered_set<std::string_view> seen;
     int currentIndex = -1;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const std::string& path = candidates[i];
@@ -40,12 +40,11 @@ RoundPick PickInRound(const std::vector<std::string>& candidates, const std::str
             }
             continue;
         }
-        const uint64_t hash = StableHash64(path);
-        if (!seen.insert(hash).second) {
+        if (!seen.insert(path).second) {
             continue;
         }
         others.push_back(static_cast<int>(i));
-        if (!std::binary_search(shown.begin(), shown.end(), hash)) {
+        if (!std::binary_search(shown.begin(), shown.end(), StableHash64(path))) {
             unshown.push_back(static_cast<int>(i));
         }
     }
