@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "library/ChangePick.h"
 #include "library/DirectoryNumbers.h"
 #include "library/DirectoryScan.h"
 #include "library/Random.h"
-#include "library/RandomPick.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
@@ -18,11 +18,6 @@ namespace {
 
 // Stands for a missing current image; holds no separator, so it equals no candidate path.
 constexpr std::string_view kNoCurrentImage = "NOFILE";
-
-struct Folder {
-    std::string path;
-    bool withSubfolders;
-};
 
 // The picture types of the settings, and the pictures found.
 class Candidates final : public ScanTarget {
@@ -68,8 +63,9 @@ public:
 }  // namespace
 
 void ChangeOnce(const ApplyServices& services) {
-    std::vector<Folder> folders;
+    std::vector<ListedFolder> folders;
     std::string current;
+    bool eachOnce = false;
     Candidates candidates = [&] {
         IniFile settings(paths::SettingsFilePath());
         std::vector<std::string> keyNames;
@@ -79,18 +75,20 @@ void ChangeOnce(const ApplyServices& services) {
             folders.push_back({path, checked});
         });
         current = settings.ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
+        eachOnce = settings.ReadBool(keys::kDrivane, keys::kShuffle.name, keys::kShuffle.startDefault);
         return Candidates(settings);
     }();  // the settings file is released before the scan, as the window's change does
 
     Randomize();
-    for (Folder& folder : folders) {
+    for (const ListedFolder& folder : folders) {
         // The scan takes a folder without its trailing separator (the root as "").
-        if (!folder.path.empty() && folder.path.back() == paths::kSeparator) {
-            folder.path.pop_back();
+        std::string directory = folder.path;
+        if (!directory.empty() && directory.back() == paths::kSeparator) {
+            directory.pop_back();
         }
-        ScanDirectory(folder.path, folder.withSubfolders, candidates);
+        ScanDirectory(directory, folder.withSubfolders, candidates);
     }
-    const int chosen = PickCandidate(candidates.found, current, RandomInt);
+    const int chosen = PickForChange(candidates.found, current, folders, eachOnce, RandomInt);
     if (chosen < 0) {
         throw Exception("No picture found in the folders of Drivane's list");
     }

@@ -11,6 +11,10 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory + kSeparator + name;
 }
 
+std::string ShownPicturesFilePath() {
+    return Join(ConfigDirectory(), "shown-pictures");
+}
+
 std::string Extension(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     const std::size_t separator = path.find_last_of(kSeparators);

@@ -32,6 +32,9 @@ std::string ConvertedBitmapPath();
 std::string PictureSizeCachePath();
 // The folder of SettingsFilePath, for Drivane's small per-user files.
 std::string ConfigDirectory();
+// Beside the settings file: the pictures shown in the current round of "every picture once before
+// repeating".
+std::string ShownPicturesFilePath();
 // Where older versions of Drivane kept their settings, whose contents a first start carries over: the root of
 // drive C on Windows, which ordinary users can no longer write; "" on Linux, where there was no such place.
 std::string OldSettingsFilePath();

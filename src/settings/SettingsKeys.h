@@ -48,6 +48,8 @@ inline constexpr BoolKey kDoPng{"DOPNG", true};
 inline constexpr BoolKey kDoWebp{"DOWEBP", true};
 inline constexpr BoolKey kDoHeic{"DOHEIC", true};
 inline constexpr IntKey kCloseTime{"CLOSETIME", 30};
+// Show every picture once before repeating (library/ShuffleRound.h); off in an older settings file.
+inline constexpr BoolKey kShuffle{"SHUFFLE", false};
 // Date-time; its default is the time of reading.
 inline constexpr std::string_view kLastChanged = "LASTCHANGED";
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <chrono>
 
+#include "library/ChangePick.h"
 #include "library/Random.h"
-#include "library/RandomPick.h"
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
@@ -28,6 +28,11 @@ constexpr std::string_view kNoCurrentImage = "NOFILE";
 
 // A change that takes longer than this shows that it is busy, so that a long scan never looks like a hang.
 constexpr std::chrono::milliseconds kBusyCursorAfter{500};
+
+// Whether "LASTFILE" names a picture to go back to: the first change ever stores "N/A." there.
+bool NamesPreviousPicture(const std::string& last) {
+    return !last.empty() && last != keys::kLastFile.startDefault;
+}
 
 }  // namespace
 
@@ -52,17 +57,19 @@ void TForm1::ChangeWallpaperRandomly() {
         Settings().ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
     Randomize();
     FileList->Clear();
+    std::vector<ListedFolder> folders;
     for (int i = 0; i < CheckListBox1->Count(); ++i) {
-        std::string directory = CheckListBox1->Path(i);
+        folders.push_back({CheckListBox1->Path(i), CheckListBox1->Checked(i)});
+        std::string directory = folders.back().path;
         if (!directory.empty() && directory.back() == paths::kSeparator) {
             directory.pop_back();
         }
-        ScanDirectory(directory, CheckListBox1->Checked(i), *this);
+        ScanDirectory(directory, folders.back().withSubfolders, *this);
     }
     if (closed_) {
         return;  // closed while the scan ran
     }
-    const int chosen = PickCandidate(FileList->Items(), current, RandomInt);
+    const int chosen = PickForChange(FileList->Items(), current, folders, ShowEachOnce->Checked(), RandomInt);
     if (chosen >= 0) {
         ApplyWallpaper(FileList->Items()[static_cast<std::size_t>(chosen)]);
     }
@@ -100,6 +107,25 @@ bool TForm1::KeepGoing() {
 void TForm1::EnableTrayCommands(bool enabled) {
     for (QAction* command : {ChangeWallpaper1, ChooseImage1, AboutDrivane1}) {
         command->setEnabled(enabled);
+    }
+    UpdatePreviousCommand();
+}
+
+// Read again each time the menu opens, as another program may have changed the file since.
+void TForm1::UpdatePreviousCommand() {
+    PreviousWallpaper1->setEnabled(
+        !changing_ && NamesPreviousPicture(Settings().ReadString(keys::kDrivane, keys::kLastFile.name, "")));
+}
+
+// Back to the picture before the current one, through the same road as every change; the two swap places,
+// so a second click brings the current one back.
+void TForm1::PreviousWallpaperClick() {
+    if (changing_) {
+        return;
+    }
+    const std::string previous = Settings().ReadString(keys::kDrivane, keys::kLastFile.name, "");
+    if (NamesPreviousPicture(previous)) {
+        ApplyWallpaper(previous);
     }
 }
 

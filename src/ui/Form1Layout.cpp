@@ -30,8 +30,8 @@ namespace drivane {
 
 namespace {
 
-// Client area of the 390 x 348 window frame, which is also the smallest the window may become.
-constexpr QSize kDesignClientSize(382, 321);
+// Client area of the 390 x 371 window frame, which is also the smallest the window may become.
+constexpr QSize kDesignClientSize(382, 344);
 
 template <typename Control>
 Control* Named(Control* control, const char* name, const QString& tooltip = {}) {
@@ -123,15 +123,15 @@ void TForm1::CreateControls() {
          "Button2",
          "Change wallpaper",
          "Randomly changes wallpaper",
-         {8, 288, 97, 25},
+         {8, 311, 97, 25},
          akLeft | akBottom},
         {&TForm1::Button3,
          "Button3",
          "Choose image",
          "Choose image to use for wallpaper",
-         {145, 288, 97, 25},
+         {145, 311, 97, 25},
          akBottom},
-        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 288, 95, 25}, akRight | akBottom},
+        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 311, 95, 25}, akRight | akBottom},
     };
     for (const ControlRow<QPushButton>& row : kButtons) {
         this->*row.member =
@@ -147,7 +147,7 @@ void TForm1::CreateControls() {
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
                       QStringLiteral("File types allowed as source for the wallpaper"));
-    layout->Place(GroupBox1, {302, 144, 73, 136}, akRight | akBottom);
+    layout->Place(GroupBox1, {302, 167, 73, 136}, akRight | akBottom);
     auto* typesLayout = new AnchorLayout(GroupBox1, {73, 136});
 
     // The spin box and the combo box are made before the check boxes: made last, the spin box (a compound
@@ -192,17 +192,24 @@ void TForm1::CreateControls() {
          "Change Wallpaper after some time",
          {8, 221, 137, 17},
          akLeft | akBottom},
+        // How the changes choose, under the row of the timed change.
+        {&TForm1::ShowEachOnce,
+         "ShowEachOnce",
+         "Show every picture once before repeating",
+         "Go through all the pictures in random order before showing any of them again",
+         {8, 244, 257, 13},
+         akLeft | akBottom},
         {&TForm1::UseActiveDeskTop,
          "UseActiveDeskTop",
          "Change Active Desktop image",
          "Check this option if you have Active Desktop",
-         {8, 244, 169, 13},
+         {8, 267, 169, 13},
          akLeft | akBottom},
         {&TForm1::LoginStart,
          "LoginStart",
          "Start Drivane when I log in",
          "Start Drivane each time you log in to this computer",
-         {8, 267, 169, 13},
+         {8, 290, 169, 13},
          akLeft | akBottom},
         // Six types in the room three had: rows 18 apart, the group grown down towards the buttons' row; the
         // rows keep their proportions as the group grows, so they stay evenly spaced.
@@ -325,10 +332,10 @@ void TForm1::CreateStretchModeBox(AnchorLayout& panelLayout) {
 
 void TForm1::SetTabOrder() {
     const QList<QWidget*> windowOrder = {
-        CheckListBox1,    DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,  AddDir,      Tiled,
-        Stretched,        StretchModeBox,    autoclose,      CloseTime, AutoChange, TimedChange, ChangeTime,
-        UseActiveDeskTop, LoginStart,        bmpfile,        giffile,   jpgfile,    pngfile,     webpfile,
-        heicfile,         Button2,           Button3,        Button1};
+        CheckListBox1, DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,  AddDir,      Tiled,
+        Stretched,     StretchModeBox,    autoclose,      CloseTime, AutoChange, TimedChange, ChangeTime,
+        ShowEachOnce,  UseActiveDeskTop,  LoginStart,     bmpfile,   giffile,    jpgfile,     pngfile,
+        webpfile,      heicfile,          Button2,        Button3,   Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }
@@ -350,12 +357,14 @@ void TForm1::CreateComponents() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     ChangeWallpaper1 = PopupMenu1->addAction(QStringLiteral("Change Wallpaper"));
+    PreviousWallpaper1 = PopupMenu1->addAction(QStringLiteral("Previous Wallpaper"));
     ChooseImage1 = PopupMenu1->addAction(QStringLiteral("ChooseImage"));
     CloseDrivane1 = PopupMenu1->addSeparator();
     N1 = PopupMenu1->addAction(QStringLiteral("Close Drivane"));
     N2 = PopupMenu1->addSeparator();
     AboutDrivane1 = PopupMenu1->addAction(QIcon(pictures::AboutGlyph()), QStringLiteral("About Drivane"));
     const std::pair<QAction*, const char*> items[] = {{ChangeWallpaper1, "ChangeWallpaper1"},
+                                                      {PreviousWallpaper1, "PreviousWallpaper1"},
                                                       {ChooseImage1, "ChooseImage1"},
                                                       {CloseDrivane1, "CloseDrivane1"},
                                                       {N1, "N1"},

@@ -85,6 +85,10 @@ void TForm1::heicfileClick() {
     Settings().WriteBool(keys::kDrivane, keys::kDoHeic.name, heicfile->Checked());
 }
 
+void TForm1::ShowEachOnceClick() {
+    Settings().WriteBool(keys::kDrivane, keys::kShuffle.name, ShowEachOnce->Checked());
+}
+
 void TForm1::UseActiveDeskTopClick() {
     Settings().WriteBool(keys::kDrivane, keys::kActiveDesktop.name, UseActiveDeskTop->Checked());
     services_.activeDesktop.ActiveDesktopSetWallpaper();

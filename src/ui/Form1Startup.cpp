@@ -50,6 +50,7 @@ void TForm1::FormCreate() {
         UseActiveDeskTop->SetChecked(
             settings.ReadBool(kDrivane, kActiveDesktop.name, kActiveDesktop.startDefault));
         TimedChange->SetChecked(settings.ReadBool(kDrivane, kTimedChange.name, kTimedChange.startDefault));
+        ShowEachOnce->SetChecked(settings.ReadBool(kDrivane, kShuffle.name, kShuffle.startDefault));
         const int interval = settings.ReadInteger(kDrivane, kChangeTime.name, kChangeTime.startDefault);
         // Setting the index from code runs no handler; a position outside the list selects nothing.
         if (interval >= 0 && interval < ChangeTime->count()) {
@@ -77,6 +78,7 @@ void TForm1::FormCreate() {
                           });
         CloseTimer->Tag = CloseTime->Value() + 1;
     }  // the settings file is released here, before the start actions
+    UpdatePreviousCommand();
 
     ChangeTimer->SetEnabled(TimedChange->Checked());
     if (AutoChange->Checked()) {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -66,6 +67,7 @@ void TForm1::WireEvents() {
         {heicfile, &TForm1::heicfileClick},
         {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
         {LoginStart, &TForm1::LoginStartClick},
+        {ShowEachOnce, &TForm1::ShowEachOnceClick},
         {TimedChange, &TForm1::TimedChangeClick}};
     for (const auto& [box, handler] : boxes) {
         box->OnClick = [this, handler] { (this->*handler)(); };
@@ -88,6 +90,8 @@ void TForm1::WireEvents() {
     Wire(BtnDelDir, &QPushButton::clicked, this, &TForm1::BtnDelDirClick);
     CheckListBox1->OnClickCheck = [this] { CheckListBox1ClickCheck(); };
     Wire(ChangeWallpaper1, &QAction::triggered, this, &TForm1::Button2Click);
+    Wire(PreviousWallpaper1, &QAction::triggered, this, &TForm1::PreviousWallpaperClick);
+    Wire(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::UpdatePreviousCommand);
     Wire(ChooseImage1, &QAction::triggered, this, &TForm1::Button3Click);
     Wire(N1, &QAction::triggered, this, &TForm1::Button1Click);
     Wire(AboutDrivane1, &QAction::triggered, this, &TForm1::SpeedButton1Click);

@@ -75,12 +75,14 @@ public:
     void heicfileClick();
     void UseActiveDeskTopClick();
     void LoginStartClick();
+    void ShowEachOnceClick();
     void CloseTimeChange();
     void TimedChangeClick();
     void ChangeTimeChange();
     void ChangeTimerTimer();
     void Button2Click();
     void Button3Click();
+    void PreviousWallpaperClick();
     void BtnAddDirClick();
     void ShowDirectoryList(bool value);
     void DirectoryListBox1DblClick();
@@ -145,6 +147,8 @@ public:
     TCheckBox* AutoChange;
     TCheckBox* TimedChange;
     QComboBox* ChangeTime;
+    // "Show every picture once before repeating": random changes go through a round of the pictures.
+    TCheckBox* ShowEachOnce;
     TCheckBox* UseActiveDeskTop;
     // "Start Drivane when I log in": shows and sets the system's own record, which no settings key copies.
     TCheckBox* LoginStart;
@@ -168,6 +172,8 @@ public:
     TImageList* ImageList1;
     QMenu* PopupMenu1;
     QAction* ChangeWallpaper1;
+    // Back to the previous picture; usable while "LASTFILE" names one and no change runs.
+    QAction* PreviousWallpaper1;
     QAction* ChooseImage1;
     QAction* CloseDrivane1;
     QAction* N1;
@@ -206,6 +212,7 @@ private:
     // The tray menu's commands that start something of the window (a change, the picture dialog, the about
     // box); closing is always there.
     void EnableTrayCommands(bool enabled);
+    void UpdatePreviousCommand();
     TDateTime Now() const;
     // A fresh access object on the settings file, for one handler.
     static IniFile Settings();

@@ -2,6 +2,7 @@
 // busy cursor once the scan has taken half a second, and offers only "Close Drivane" in the tray menu;
 // all of it ends with the change.
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@ struct DuringTheScan {
     bool probed = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     bool changeOffered = true;
+    bool previousOffered = true;
     bool chooseOffered = true;
     bool aboutOffered = true;
     bool closeOffered = false;
@@ -52,6 +54,8 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
         seen.probed = true;
         seen.cursor = f.cursor().shape();
         seen.changeOffered = f.ChangeWallpaper1->isEnabled();
+        Q_EMIT f.PopupMenu1->aboutToShow();  // the menu opened during the change
+        seen.previousOffered = f.PreviousWallpaper1->isEnabled();
         seen.chooseOffered = f.ChooseImage1->isEnabled();
         seen.aboutOffered = f.AboutDrivane1->isEnabled();
         seen.closeOffered = f.N1->isEnabled();
@@ -66,6 +70,7 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
     ASSERT_TRUE(seen.probed) << "the scan was over within 0.8 s; make the tree larger";
     EXPECT_EQ(seen.cursor, Qt::WaitCursor);
     EXPECT_FALSE(seen.changeOffered);
+    EXPECT_FALSE(seen.previousOffered);
     EXPECT_FALSE(seen.chooseOffered);
     EXPECT_FALSE(seen.aboutOffered);
     EXPECT_TRUE(seen.closeOffered);
@@ -77,6 +82,7 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
               tree + paths::kSeparator + "picture.bmp");
     EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor) << "the busy cursor stayed";
     EXPECT_TRUE(f.ChangeWallpaper1->isEnabled());
+    EXPECT_TRUE(f.PreviousWallpaper1->isEnabled()) << "the change left a previous picture";
     EXPECT_TRUE(f.ChooseImage1->isEnabled());
     EXPECT_TRUE(f.AboutDrivane1->isEnabled());
     QTest::mouseClick(f.Button1, Qt::LeftButton);

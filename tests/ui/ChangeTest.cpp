@@ -53,6 +53,37 @@ TEST_F(ChangeTest, ChangeFromTheListedFoldersAppliesAnotherPicture) {
     const QImage bitmap(QString::fromStdString(paths::ConvertedBitmapPath()), "BMP");
     EXPECT_EQ(bitmap.size(), QSize(32, 24));
     EXPECT_EQ(f.imglabel->text(), QString::fromStdString(Key("ACTUALFILE")));
+    EXPECT_FALSE(std::filesystem::exists(paths::ShownPicturesFilePath()))
+        << "no round while the option is off";
+}
+
+// Ticked, the changes go through every picture before any comes again; a picture that cannot be shown
+// counts as shown, so it does not hold the round up.
+TEST_F(ChangeTest, ShowEveryPictureOnceGoesThroughTheFoldersBeforeRepeating) {
+    std::set<std::string> pictures;
+    for (int i = 0; i < 6; ++i) {
+        pictures.insert(Picture("pics/" + std::to_string(i) + ".bmp", Qt::red));
+    }
+    const std::string bad = home.file("pics/sub/bad.jpg");
+    WriteBytes(bad, "not a picture");
+    pictures.insert(bad);
+    WriteSettings("[DRIVANE]\nSTRETCH=1\n[DIRECTORIES]\nDIR0=" + home.file("pics") + "\n[CHECKED]\nDIR0=1\n");
+    TestForm& f = Start();
+    f.realChange = true;
+    f.ShowEachOnce->click();
+    ASSERT_EQ(Key("SHUFFLE"), "1");
+
+    std::set<std::string> applied;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        f.Button2->click();
+        EXPECT_TRUE(applied.insert(Key("ACTUALFILE")).second) << Key("ACTUALFILE") << " came twice";
+    }
+    EXPECT_EQ(applied, pictures);
+    EXPECT_EQ(presenter.errors.size(), 1u) << "the damaged picture was tried once";
+    EXPECT_TRUE(std::filesystem::exists(paths::ShownPicturesFilePath()));
+    const std::string last = Key("ACTUALFILE");
+    f.Button2->click();
+    EXPECT_NE(Key("ACTUALFILE"), last) << "a new round starts with another picture";
 }
 
 TEST_F(ChangeTest, NothingToPickChangesNothing) {

@@ -31,6 +31,8 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
         {"AutoChange", "Randomly change wallpaper when program starts",
          "Chanche wallpaper randomly when the program is executed"},
         {"TimedChange", "Change wallpaper every:", "Change Wallpaper after some time"},
+        {"ShowEachOnce", "Show every picture once before repeating",
+         "Go through all the pictures in random order before showing any of them again"},
         {"UseActiveDeskTop", "Change Active Desktop image", "Check this option if you have Active Desktop"},
         {"LoginStart", "Start Drivane when I log in", "Start Drivane each time you log in to this computer"},
         {"bmpfile", ".BMP", ""},
@@ -67,6 +69,7 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
         menu.emplace_back(item->objectName(), item->isSeparator() ? "-" : item->text());
     }
     EXPECT_EQ(menu, (std::vector<std::pair<QString, QString>>{{"ChangeWallpaper1", "Change Wallpaper"},
+                                                              {"PreviousWallpaper1", "Previous Wallpaper"},
                                                               {"ChooseImage1", "ChooseImage"},
                                                               {"CloseDrivane1", "-"},
                                                               {"N1", "Close Drivane"},
@@ -91,6 +94,7 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
     const QPoint button2 = f.Button2->pos();
     const int button2FromBottom = f.height() - f.Button2->y();
     const QPoint loginStartFromBottomLeft(f.LoginStart->x(), f.height() - f.LoginStart->y());
+    const QPoint eachOnceFromBottomLeft(f.ShowEachOnce->x(), f.height() - f.ShowEachOnce->y());
     const QPoint button1 = fromBottomRight(f.Button1);
     const QPoint types = fromBottomRight(f.GroupBox1);
     const QPoint tiled = f.Tiled->pos();
@@ -105,6 +109,7 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
     EXPECT_EQ(f.Button2->x(), button2.x());
     EXPECT_EQ(f.height() - f.Button2->y(), button2FromBottom);
     EXPECT_EQ(QPoint(f.LoginStart->x(), f.height() - f.LoginStart->y()), loginStartFromBottomLeft);
+    EXPECT_EQ(QPoint(f.ShowEachOnce->x(), f.height() - f.ShowEachOnce->y()), eachOnceFromBottomLeft);
     EXPECT_EQ(fromBottomRight(f.Button1), button1);
     EXPECT_EQ(fromBottomRight(f.GroupBox1), types);
     EXPECT_EQ(f.Tiled->pos(), tiled);
@@ -121,10 +126,10 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
     TestForm& f = Start();
     const std::vector<QWidget*> expected = {
-        f.CheckListBox1, f.BtnAddDir, f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox,
-        f.autoclose,     f.CloseTime, f.AutoChange, f.TimedChange, f.ChangeTime, f.UseActiveDeskTop,
-        f.LoginStart,    f.bmpfile,   f.giffile,    f.jpgfile,     f.pngfile,    f.webpfile,
-        f.heicfile,      f.Button2,   f.Button3,    f.Button1};
+        f.CheckListBox1,    f.BtnAddDir,  f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox,
+        f.autoclose,        f.CloseTime,  f.AutoChange, f.TimedChange, f.ChangeTime, f.ShowEachOnce,
+        f.UseActiveDeskTop, f.LoginStart, f.bmpfile,    f.giffile,     f.jpgfile,    f.pngfile,
+        f.webpfile,         f.heicfile,   f.Button2,    f.Button3,     f.Button1};
     std::vector<QWidget*> order;
     QWidget* w = f.CheckListBox1;
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard, w = w->nextInFocusChain()) {
@@ -146,10 +151,10 @@ TEST_F(LayoutTest, TabKeyStopsOnlyAtControls) {
     QTest::qWait(10);
     f.CheckListBox1->setFocus();
     const std::vector<QWidget*> expected = {
-        f.BtnAddDir, f.BtnDelDir,  f.Tiled,       f.Stretched,    f.StretchModeBox,   f.autoclose,
-        f.CloseTime, f.AutoChange, f.TimedChange, f.ChangeTime,   f.UseActiveDeskTop, f.LoginStart,
-        f.bmpfile,   f.giffile,    f.jpgfile,     f.pngfile,      f.webpfile,         f.heicfile,
-        f.Button2,   f.Button3,    f.Button1,     f.CheckListBox1};
+        f.BtnAddDir,  f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox, f.autoclose,
+        f.CloseTime,  f.AutoChange, f.TimedChange, f.ChangeTime, f.ShowEachOnce,   f.UseActiveDeskTop,
+        f.LoginStart, f.bmpfile,    f.giffile,     f.jpgfile,    f.pngfile,        f.webpfile,
+        f.heicfile,   f.Button2,    f.Button3,     f.Button1,    f.CheckListBox1};
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

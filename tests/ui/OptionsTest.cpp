@@ -129,11 +129,15 @@ TEST_F(OptionsTest, StretchModeIsStoredAndReappliedWithStretch) {
 }
 
 TEST_F(OptionsTest, SimpleOptionsWriteTheirKeys) {
-    const std::pair<TCheckBox*, const char*> boxes[] = {
-        {form->AutoChange, "AUTOCHANGE"}, {form->bmpfile, "DOBMP"},
-        {form->giffile, "DOGIF"},         {form->jpgfile, "DOJPG"},
-        {form->pngfile, "DOPNG"},         {form->webpfile, "DOWEBP"},
-        {form->heicfile, "DOHEIC"},       {form->UseActiveDeskTop, "ACTIVEDESKTOP"}};
+    const std::pair<TCheckBox*, const char*> boxes[] = {{form->AutoChange, "AUTOCHANGE"},
+                                                        {form->bmpfile, "DOBMP"},
+                                                        {form->giffile, "DOGIF"},
+                                                        {form->jpgfile, "DOJPG"},
+                                                        {form->pngfile, "DOPNG"},
+                                                        {form->webpfile, "DOWEBP"},
+                                                        {form->heicfile, "DOHEIC"},
+                                                        {form->ShowEachOnce, "SHUFFLE"},
+                                                        {form->UseActiveDeskTop, "ACTIVEDESKTOP"}};
     for (const auto& [box, key] : boxes) {
         const bool before = box->Checked();
         Click(box);

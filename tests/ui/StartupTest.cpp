@@ -45,6 +45,8 @@ TEST_F(StartupTest, FirstStartWithoutSettingsLeavesOnlyStretchOff) {
     EXPECT_FALSE(f.AutoChange->Checked());
     EXPECT_FALSE(f.UseActiveDeskTop->Checked());
     EXPECT_FALSE(f.TimedChange->Checked());
+    EXPECT_FALSE(f.ShowEachOnce->Checked());
+    EXPECT_FALSE(f.PreviousWallpaper1->isEnabled()) << "no previous picture yet";
     EXPECT_TRUE(f.bmpfile->Checked() && f.giffile->Checked() && f.jpgfile->Checked());
     EXPECT_TRUE(f.pngfile->Checked() && f.webpfile->Checked() && f.heicfile->Checked());
     EXPECT_EQ(f.ChangeTime->currentIndex(), -1);
@@ -150,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(f.heicfile->Checked());
                  },
                  "[DRIVANE]\nSTRETCH=1\nDOBMP=0\nDOGIF=no\nDOJPG=-1\nDOPNG=0\nDOWEBP=1\nDOHEIC=0\n"},
+        LoadCase{"ShowEachOnce", "SHUFFLE=1\n", [](TestForm& f) { EXPECT_TRUE(f.ShowEachOnce->Checked()); },
+                 "[DRIVANE]\nSTRETCH=1\nSHUFFLE=1\n"},
         LoadCase{"EmptyActualFile", "ACTUALFILE=\nLASTFILE=/p/a.jpg\n",
                  [](TestForm& f) {
                      EXPECT_EQ(f.imglabel->text(), "");

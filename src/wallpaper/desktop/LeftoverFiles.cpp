@@ -11,7 +11,8 @@ namespace drivane {
 
 void RemoveLeftoverFiles() {
     const std::string bitmap = paths::ConvertedBitmapPath();
-    for (const std::string& path : {paths::SettingsFilePath(), WallpaperStore::DefaultPath(), bitmap}) {
+    for (const std::string& path :
+         {paths::SettingsFilePath(), paths::ShownPicturesFilePath(), WallpaperStore::DefaultPath(), bitmap}) {
         RemoveStaleTemporaries(path);
     }
     RemoveEarlierChangeLinks(std::filesystem::path(bitmap).parent_path().string());

@@ -4,10 +4,11 @@
 
 namespace drivane {
 
-// On Windows only the atomic replacements leave anything behind: the temporaries of the settings file and
-// the converted bitmap.
+// On Windows only the atomic replacements leave anything behind: the temporaries of the settings file, the
+// round of shown pictures and the converted bitmap.
 void RemoveLeftoverFiles() {
-    for (const std::string& path : {paths::SettingsFilePath(), paths::ConvertedBitmapPath()}) {
+    for (const std::string& path :
+         {paths::SettingsFilePath(), paths::ShownPicturesFilePath(), paths::ConvertedBitmapPath()}) {
         RemoveStaleTemporaries(path);
     }
 }

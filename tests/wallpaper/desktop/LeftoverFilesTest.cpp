@@ -22,10 +22,11 @@ TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
     const std::filesystem::path settings = paths::SettingsFilePath();
     const std::filesystem::path bitmap = paths::ConvertedBitmapPath();
     const std::filesystem::path store = WallpaperStore::DefaultPath();
+    const std::filesystem::path shown = paths::ShownPicturesFilePath();
     const std::string config = settings.parent_path().string();
     const std::string data = bitmap.parent_path().string();
     ASSERT_EQ(store.parent_path().string(), config);
-    for (const std::filesystem::path& file : {settings, bitmap, store}) {
+    for (const std::filesystem::path& file : {settings, bitmap, store, shown}) {
         test::WriteBytes(file.string(), "complete");
         test::WriteBytes(file.parent_path() / ("." + file.filename().string() + ".Ab12Cd"), "torn");
     }
@@ -37,7 +38,8 @@ TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
     RemoveLeftoverFiles();
 
     EXPECT_THAT(test::EntryNames(config),
-                UnorderedElementsAreArray({settings.filename().string(), store.filename().string()}));
+                UnorderedElementsAreArray(
+                    {settings.filename().string(), store.filename().string(), shown.filename().string()}));
     // The newest link is what the desktop shows and stays.
     EXPECT_THAT(test::EntryNames(data),
                 UnorderedElementsAreArray({"drivane.bmp", "drivane-12.bmp", "holiday.bmp"}));
