@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsKeys.h"
+#include "wallpaper/MonitorChange.h"
 
 namespace drivane {
 
@@ -62,10 +63,11 @@ public:
 
 }  // namespace
 
-void ChangeOnce(const ApplyServices& services) {
+void ChangeOnce(const ApplyServices& services, const std::function<std::vector<Monitor>()>& monitors) {
     std::vector<ListedFolder> folders;
     std::string current;
     bool eachOnce = false;
+    std::vector<Monitor> ownPicture;
     Candidates candidates = [&] {
         IniFile settings(paths::SettingsFilePath());
         std::vector<std::string> keyNames;
@@ -76,6 +78,7 @@ void ChangeOnce(const ApplyServices& services) {
         });
         current = settings.ReadString(keys::kDrivane, keys::kActualFile.name, kNoCurrentImage);
         eachOnce = settings.ReadBool(keys::kDrivane, keys::kShuffle.name, keys::kShuffle.startDefault);
+        ownPicture = MonitorsOfOwnPicture(settings, monitors());
         return Candidates(settings);
     }();  // the settings file is released before the scan, as the window's change does
 
@@ -88,11 +91,18 @@ void ChangeOnce(const ApplyServices& services) {
         }
         ScanDirectory(directory, folder.withSubfolders, candidates);
     }
+    NoWindow noWindow;
+    if (!ownPicture.empty()) {
+        if (!ChangeOnEachMonitor(ownPicture, candidates.found, folders, eachOnce, RandomInt, noWindow,
+                                 services)) {
+            throw Exception("No picture found in the folders of Drivane's list");
+        }
+        return;
+    }
     const int chosen = PickForChange(candidates.found, current, folders, eachOnce, RandomInt);
     if (chosen < 0) {
         throw Exception("No picture found in the folders of Drivane's list");
     }
-    NoWindow noWindow;
     ApplyWallpaper(candidates.found[static_cast<std::size_t>(chosen)], noWindow, services);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_set>
 
 #include "library/RandomPick.h"
 #include "library/ShuffleRound.h"
@@ -44,6 +45,61 @@ int PickForChange(const std::vector<std::string>& candidates, const std::string&
         throw Exception("Unable to write to " + path);
     }
     return pick.index;
+}
+
+std::vector<int> PickForMonitorsChange(const std::vector<std::string>& candidates,
+                                       const std::vector<MonitorToFill>& monitors,
+                                       const std::vector<ListedFolder>& folders, bool eachOnce,
+                                       const std::function<Shape(const std::string&)>& shapeOf,
+                                       const std::function<int(int)>& draw) {
+    const auto pickAmong = [&](const std::vector<std::size_t>& pool) {
+        std::vector<std::string> paths;
+        paths.reserve(pool.size());
+        for (const std::size_t i : pool) {
+            paths.push_back(candidates[i]);
+        }
+        std::vector<int> picks = PickForMonitors(
+            monitors, paths, [&](std::size_t i) { return shapeOf(paths[i]); }, draw);
+        for (int& pick : picks) {
+            pick = pick < 0 ? -1 : static_cast<int>(pool[static_cast<std::size_t>(pick)]);
+        }
+        return picks;
+    };
+    std::vector<std::size_t> all(candidates.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i] = i;
+    }
+    if (!eachOnce || candidates.empty()) {
+        return pickAmong(all);
+    }
+    const std::string path = paths::ShownPicturesFilePath();
+    StoredRound round{FolderListHash(folders), LoadRound(path, FolderListHash(folders))};
+    const std::unordered_set<uint64_t> shown(round.shown.begin(), round.shown.end());
+    std::vector<std::size_t> unshown;
+    std::unordered_set<uint64_t> unshownPictures;
+    for (const std::size_t i : all) {
+        const uint64_t hash = StableHash64(candidates[i]);
+        if (shown.count(hash) == 0) {
+            unshown.push_back(i);
+            unshownPictures.insert(hash);
+        }
+    }
+    const bool newRound = unshownPictures.size() < monitors.size();
+    std::vector<int> picks = pickAmong(newRound ? all : unshown);
+    if (newRound) {
+        round.shown.clear();
+    }
+    for (const int pick : picks) {
+        if (pick >= 0) {
+            round.shown.push_back(StableHash64(candidates[static_cast<std::size_t>(pick)]));
+        }
+    }
+    std::sort(round.shown.begin(), round.shown.end());
+    round.shown.erase(std::unique(round.shown.begin(), round.shown.end()), round.shown.end());
+    if (!SaveRound(path, round)) {
+        throw Exception("Unable to write to " + path);
+    }
+    return picks;
 }
 
 }  // namespace drivane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "library/MonitorPick.h"
+
 namespace drivane {
 
 // An entry of the directory list: its path as listed, and whether its subfolders are searched too.
@@ -26,5 +28,16 @@ uint64_t FolderListHash(std::vector<ListedFolder> folders);
 int PickForChange(const std::vector<std::string>& candidates, const std::string& current,
                   const std::vector<ListedFolder>& folders, bool eachOnce,
                   const std::function<int(int)>& draw);
+
+// A picture for each of `monitors` (PickForMonitors: their current pictures and shapes count), as indexes in
+// the monitors' order, all -1 without candidates. With `eachOnce` the pictures come from those not shown
+// in the round, as long as they are enough for every monitor; when they are not, the round ends and a new
+// one starts with this change's pictures. Every picture picked counts as shown, and the round is saved
+// before this returns, as PickForChange does (and throws as it does).
+std::vector<int> PickForMonitorsChange(const std::vector<std::string>& candidates,
+                                       const std::vector<MonitorToFill>& monitors,
+                                       const std::vector<ListedFolder>& folders, bool eachOnce,
+                                       const std::function<Shape(const std::string&)>& shapeOf,
+                                       const std::function<int(int)>& draw);
 
 }  // namespace drivane

@@ -26,6 +26,14 @@ std::string SettingsFilePath();
 // Linux: $XDG_DATA_HOME/drivane/drivane.bmp (XDG_DATA_HOME defaults to ~/.local/share). Windows:
 // %LOCALAPPDATA%\Drivane\drivane.bmp. The converted wallpaper.
 std::string ConvertedBitmapPath();
+// Beside ConvertedBitmapPath: the converted wallpaper of the monitor named `monitor` when each monitor shows
+// a picture of its own (the primary monitor's is ConvertedBitmapPath itself). Any name gives a safe file
+// name: every byte but an ASCII letter, digit, "-" and "." is written as "_" and two hex digits, so two
+// names never share a file.
+std::string MonitorBitmapPath(std::string_view monitor);
+// Beside ConvertedBitmapPath: the one picture made of every monitor's, for desktops that show one picture
+// across all monitors.
+std::string SpannedBitmapPath();
 // Linux: $XDG_CACHE_HOME/drivane/picture-sizes (XDG_CACHE_HOME defaults to ~/.cache). Windows:
 // %LOCALAPPDATA%\Drivane\picture-sizes. The pictures' sizes, kept so that a change need not read every
 // picture's header again; it may be deleted at any time.

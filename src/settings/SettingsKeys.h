@@ -50,6 +50,10 @@ inline constexpr BoolKey kDoHeic{"DOHEIC", true};
 inline constexpr IntKey kCloseTime{"CLOSETIME", 30};
 // Show every picture once before repeating (library/ShuffleRound.h); off in an older settings file.
 inline constexpr BoolKey kShuffle{"SHUFFLE", false};
+// A different picture on each monitor (wallpaper/MonitorChange.h); off in an older settings file.
+inline constexpr BoolKey kPerMonitor{"PERMONITOR", false};
+// The picture each monitor other than the primary shows, by the monitor's name.
+inline constexpr std::string_view kMonitors = "MONITORS";
 // Date-time; its default is the time of reading.
 inline constexpr std::string_view kLastChanged = "LASTCHANGED";
 

@@ -17,6 +17,7 @@
 #include "ui/controls/TDirectoryListBox.h"
 #include "ui/controls/TFileList.h"
 #include "ui/controls/TPathLabel.h"
+#include "wallpaper/MonitorChange.h"
 #include "wallpaper/PictureFilter.h"
 
 namespace drivane {
@@ -68,6 +69,15 @@ void TForm1::ChangeWallpaperRandomly() {
     }
     if (closed_) {
         return;  // closed while the scan ran
+    }
+    const std::vector<Monitor> monitors = [&] {
+        IniFile settings = Settings();
+        return MonitorsOfOwnPicture(settings, SessionMonitorList());
+    }();
+    if (!monitors.empty()) {
+        ChangeOnEachMonitor(monitors, FileList->Items(), folders, ShowEachOnce->Checked(), RandomInt, *this,
+                            {services_.desktop, services_.activeDesktop, services_.clock});
+        return;
     }
     const int chosen = PickForChange(FileList->Items(), current, folders, ShowEachOnce->Checked(), RandomInt);
     if (chosen >= 0) {

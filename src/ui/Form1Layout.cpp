@@ -31,7 +31,7 @@ namespace drivane {
 namespace {
 
 // Client area of the 390 x 371 window frame, which is also the smallest the window may become.
-constexpr QSize kDesignClientSize(382, 344);
+constexpr QSize kDesignClientSize(382, 367);
 
 template <typename Control>
 Control* Named(Control* control, const char* name, const QString& tooltip = {}) {
@@ -123,15 +123,15 @@ void TForm1::CreateControls() {
          "Button2",
          "Change wallpaper",
          "Randomly changes wallpaper",
-         {8, 311, 97, 25},
+         {8, 334, 97, 25},
          akLeft | akBottom},
         {&TForm1::Button3,
          "Button3",
          "Choose image",
          "Choose image to use for wallpaper",
-         {145, 311, 97, 25},
+         {145, 334, 97, 25},
          akBottom},
-        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 311, 95, 25}, akRight | akBottom},
+        {&TForm1::Button1, "Button1", "Close", "Duh!?", {282, 334, 95, 25}, akRight | akBottom},
     };
     for (const ControlRow<QPushButton>& row : kButtons) {
         this->*row.member =
@@ -147,7 +147,7 @@ void TForm1::CreateControls() {
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("File types"), this), "GroupBox1",
                       QStringLiteral("File types allowed as source for the wallpaper"));
-    layout->Place(GroupBox1, {302, 167, 73, 136}, akRight | akBottom);
+    layout->Place(GroupBox1, {302, 190, 73, 136}, akRight | akBottom);
     auto* typesLayout = new AnchorLayout(GroupBox1, {73, 136});
 
     // The spin box and the combo box are made before the check boxes: made last, the spin box (a compound
@@ -199,17 +199,23 @@ void TForm1::CreateControls() {
          "Go through all the pictures in random order before showing any of them again",
          {8, 244, 257, 13},
          akLeft | akBottom},
+        {&TForm1::PerMonitor,
+         "PerMonitor",
+         "A different picture on each monitor",
+         "With more than one monitor, each change gives every monitor a picture of its own",
+         {8, 267, 257, 13},
+         akLeft | akBottom},
         {&TForm1::UseActiveDeskTop,
          "UseActiveDeskTop",
          "Change Active Desktop image",
          "Check this option if you have Active Desktop",
-         {8, 267, 169, 13},
+         {8, 290, 169, 13},
          akLeft | akBottom},
         {&TForm1::LoginStart,
          "LoginStart",
          "Start Drivane when I log in",
          "Start Drivane each time you log in to this computer",
-         {8, 290, 169, 13},
+         {8, 313, 169, 13},
          akLeft | akBottom},
         // Six types in the room three had: rows 18 apart, the group grown down towards the buttons' row; the
         // rows keep their proportions as the group grows, so they stay evenly spaced.
@@ -332,10 +338,10 @@ void TForm1::CreateStretchModeBox(AnchorLayout& panelLayout) {
 
 void TForm1::SetTabOrder() {
     const QList<QWidget*> windowOrder = {
-        CheckListBox1, DirectoryListBox1, DriveComboBox1, BtnAddDir, BtnDelDir,  AddDir,      Tiled,
-        Stretched,     StretchModeBox,    autoclose,      CloseTime, AutoChange, TimedChange, ChangeTime,
-        ShowEachOnce,  UseActiveDeskTop,  LoginStart,     bmpfile,   giffile,    jpgfile,     pngfile,
-        webpfile,      heicfile,          Button2,        Button3,   Button1};
+        CheckListBox1, DirectoryListBox1, DriveComboBox1,   BtnAddDir,  BtnDelDir,  AddDir,      Tiled,
+        Stretched,     StretchModeBox,    autoclose,        CloseTime,  AutoChange, TimedChange, ChangeTime,
+        ShowEachOnce,  PerMonitor,        UseActiveDeskTop, LoginStart, bmpfile,    giffile,     jpgfile,
+        pngfile,       webpfile,          heicfile,         Button2,    Button3,    Button1};
     for (qsizetype i = 1; i < windowOrder.size(); ++i) {
         setTabOrder(windowOrder[i - 1], windowOrder[i]);
     }

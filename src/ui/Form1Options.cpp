@@ -89,6 +89,10 @@ void TForm1::ShowEachOnceClick() {
     Settings().WriteBool(keys::kDrivane, keys::kShuffle.name, ShowEachOnce->Checked());
 }
 
+void TForm1::PerMonitorClick() {
+    Settings().WriteBool(keys::kDrivane, keys::kPerMonitor.name, PerMonitor->Checked());
+}
+
 void TForm1::UseActiveDeskTopClick() {
     Settings().WriteBool(keys::kDrivane, keys::kActiveDesktop.name, UseActiveDeskTop->Checked());
     services_.activeDesktop.ActiveDesktopSetWallpaper();

@@ -51,6 +51,7 @@ void TForm1::FormCreate() {
             settings.ReadBool(kDrivane, kActiveDesktop.name, kActiveDesktop.startDefault));
         TimedChange->SetChecked(settings.ReadBool(kDrivane, kTimedChange.name, kTimedChange.startDefault));
         ShowEachOnce->SetChecked(settings.ReadBool(kDrivane, kShuffle.name, kShuffle.startDefault));
+        PerMonitor->SetChecked(settings.ReadBool(kDrivane, kPerMonitor.name, kPerMonitor.startDefault));
         const int interval = settings.ReadInteger(kDrivane, kChangeTime.name, kChangeTime.startDefault);
         // Setting the index from code runs no handler; a position outside the list selects nothing.
         if (interval >= 0 && interval < ChangeTime->count()) {

@@ -68,6 +68,7 @@ void TForm1::WireEvents() {
         {UseActiveDeskTop, &TForm1::UseActiveDeskTopClick},
         {LoginStart, &TForm1::LoginStartClick},
         {ShowEachOnce, &TForm1::ShowEachOnceClick},
+        {PerMonitor, &TForm1::PerMonitorClick},
         {TimedChange, &TForm1::TimedChangeClick}};
     for (const auto& [box, handler] : boxes) {
         box->OnClick = [this, handler] { (this->*handler)(); };

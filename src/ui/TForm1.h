@@ -11,6 +11,7 @@
 #include "settings/DateTime.h"
 #include "ui/FormServices.h"
 #include "wallpaper/ApplyWallpaper.h"
+#include "wallpaper/Monitors.h"
 
 class QAction;
 class QComboBox;
@@ -76,6 +77,7 @@ public:
     void UseActiveDeskTopClick();
     void LoginStartClick();
     void ShowEachOnceClick();
+    void PerMonitorClick();
     void CloseTimeChange();
     void TimedChangeClick();
     void ChangeTimeChange();
@@ -99,6 +101,8 @@ public:
     virtual void ChangeWallpaperRandomly();
     // Makes the picture at `path` the wallpaper (the one road of every change).
     void ApplyWallpaper(const std::string& path);
+    // The session's monitors, primary first; tests stand in for them.
+    virtual std::vector<Monitor> SessionMonitorList() const { return SessionMonitors(); }
 
     // The last entry below entry `index`, or the nearest entry that entry `index` lies below; -1 for none.
     int FindSubdirectoryEntry(int index) const;
@@ -149,6 +153,8 @@ public:
     QComboBox* ChangeTime;
     // "Show every picture once before repeating": random changes go through a round of the pictures.
     TCheckBox* ShowEachOnce;
+    // "A different picture on each monitor": random changes give each monitor a picture of its own.
+    TCheckBox* PerMonitor;
     TCheckBox* UseActiveDeskTop;
     // "Start Drivane when I log in": shows and sets the system's own record, which no settings key copies.
     TCheckBox* LoginStart;

@@ -1,5 +1,7 @@
 #include "wallpaper/ApplyWallpaper.h"
 
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -33,9 +35,8 @@ void ConvertIntoPlace(const std::string& source, PictureType type, const std::st
     }
 }
 
-}  // namespace
-
-void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services) {
+// The picture's type, when Drivane can use it as wallpaper; throws the message that says why not otherwise.
+PictureType UsableType(const std::string& path) {
     if (path.find_first_of("\r\n") != std::string::npos) {
         // The settings file could not record it as the current picture.
         throw Exception("Cannot use " + path + " as wallpaper: its name holds a line break");
@@ -45,6 +46,24 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
         throw Exception("Cannot use " + path +
                         " as wallpaper: only BMP, JPEG, GIF, PNG, WebP, HEIC and AVIF pictures can be used");
     }
+    return *type;
+}
+
+// Stamps the change's time, then hands it to the Active Desktop step.
+void FinishChange(IniFile& settings, ApplyTarget& target, const ApplyServices& services) {
+    using namespace keys;
+    const TDateTime now = DateTimeFromQDateTime(services.clock.Now());
+    target.SetLastChangeTime(now);
+    const RegionalFormats formats = RegionalFormats::System();
+    WriteDateTime(settings, kDrivane, kLastChanged, now, formats);
+    target.SetTimeLabel(formats.FormatTimeLabel(now));
+    services.activeDesktop.ActiveDesktopSetWallpaper();
+}
+
+}  // namespace
+
+void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services) {
+    const PictureType type = UsableType(path);
     const std::string bitmap = paths::ConvertedBitmapPath();
     IniFile settings(paths::SettingsFilePath());
     using namespace keys;
@@ -61,7 +80,7 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
         StretchModeFromNumber(settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault));
     const std::unique_ptr<convert::RowSink> gathered =
         services.desktop.GatherPictureRows(tile, stretch, mode);
-    ConvertIntoPlace(path, *type, bitmap, gathered.get());
+    ConvertIntoPlace(path, type, bitmap, gathered.get());
 
     services.desktop.SetWallpaperFile(bitmap);
     services.desktop.SetWallpaperTile(tile);
@@ -71,12 +90,59 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
     } else {
         services.desktop.RefreshDesktopWallpaper();
     }
-    const TDateTime now = DateTimeFromQDateTime(services.clock.Now());
-    target.SetLastChangeTime(now);
-    const RegionalFormats formats = RegionalFormats::System();
-    WriteDateTime(settings, kDrivane, kLastChanged, now, formats);
-    target.SetTimeLabel(formats.FormatTimeLabel(now));
-    services.activeDesktop.ActiveDesktopSetWallpaper();
+    FinishChange(settings, target, services);
+    ReportDesktopFailure(services.desktop);
+}
+
+void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTarget& target,
+                            const ApplyServices& services) {
+    using namespace keys;
+    const std::string primaryBitmap = paths::ConvertedBitmapPath();
+    IniFile settings(paths::SettingsFilePath());
+    const bool tile = settings.ReadBool(kDrivane, kTile.name, false);
+    const bool stretch = settings.ReadBool(kDrivane, kStretch.name, true);
+    const StretchMode mode =
+        StretchModeFromNumber(settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault));
+
+    std::exception_ptr failure;  // the first picture that could not be shown
+    std::vector<MonitorWallpaper> shown;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const auto& [monitor, path] = pictures[i];
+        const bool primary = i == 0;
+        const std::string bitmap = primary ? primaryBitmap : paths::MonitorBitmapPath(monitor.name);
+        try {
+            ConvertIntoPlace(path, UsableType(path), bitmap, nullptr);
+            if (primary) {
+                const std::string previous =
+                    settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault);
+                settings.WriteString(kDrivane, kLastFile.name, previous);
+                settings.WriteString(kDrivane, kActualFile.name, path);
+                target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
+            } else {
+                settings.WriteString(kMonitors, monitor.name, path);
+            }
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+        // A monitor whose picture failed keeps its last bitmap, when it had one.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(bitmap, error)) {
+            shown.push_back({monitor.name, monitor.area, bitmap});
+        }
+    }
+
+    services.desktop.SetWallpaperFile(primaryBitmap);
+    services.desktop.SetWallpaperTile(tile);
+    services.desktop.SetWallpaperStretch(stretch, mode);
+    services.desktop.SetMonitorWallpapers(std::move(shown));
+    services.desktop.RefreshDesktopWallpaper();
+    FinishChange(settings, target, services);
+    // A picture that failed is said first; the desktop's failure, if any, is then said at the next change.
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     ReportDesktopFailure(services.desktop);
 }
 

@@ -2,11 +2,13 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "settings/DateTime.h"
 #include "wallpaper/ActiveDesktop.h"
 #include "wallpaper/DesktopWallpaper.h"
+#include "wallpaper/Monitors.h"
 
 namespace drivane {
 
@@ -37,5 +39,20 @@ struct ApplyServices {
 // When no desktop shows the picture, the change still completes and then ends with the error report
 // ("Cannot show the wallpaper on this desktop ..."), once per run.
 void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplyServices& services);
+
+struct MonitorPicture {
+    Monitor monitor;
+    std::string path;
+};
+
+// Makes each picture its monitor's wallpaper, the primary's first in `pictures`: each is converted into a
+// bitmap of its own (the primary's into the converted wallpaper bitmap, the others' beside it,
+// paths::MonitorBitmapPath), and the desktop gets them all with the placement of the settings file. The
+// primary's picture is recorded and labelled as ApplyWallpaper records its one; the others are kept in
+// [MONITORS] by monitor name. A picture that cannot be used or converted leaves its monitor showing what it
+// showed, is not recorded, and ends the change with the message ApplyWallpaper would give for it once the
+// other monitors have theirs.
+void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTarget& target,
+                            const ApplyServices& services);
 
 }  // namespace drivane

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <QRect>
+
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "wallpaper/StretchMode.h"
 #include "wallpaper/convert/RowSink.h"
 
 namespace drivane {
+
+// A monitor's own converted picture, for a change that gives each monitor a picture of its own.
+struct MonitorWallpaper {
+    std::string name;    // the monitor's name (Monitors.h)
+    QRect area;          // where it sits on the desktop, in device pixels
+    std::string bitmap;  // its converted bitmap
+};
 
 // The desktop wallpaper setter: keeps the wallpaper file, tiling and style in the per-user store and asks
 // the running desktop to apply them. Callers write the values that changed, then refresh once.
@@ -22,6 +32,11 @@ public:
     virtual void SetWallpaperStretch(bool stretch, StretchMode mode) = 0;
     // Applies the stored values to the running desktop; whether any desktop took them.
     virtual bool RefreshDesktopWallpaper() = 0;
+
+    // Each monitor's own picture, primary first, for the next refresh only; the stored wallpaper file is the
+    // primary's and is what desktops that show one picture on every monitor take. Without this call (or
+    // with no monitors) the refresh shows the stored file alone, as always.
+    virtual void SetMonitorWallpapers(std::vector<MonitorWallpaper> monitors) { (void)monitors; }
 
     // For a desktop that draws the picture itself: before a change converts its picture, what takes the
     // rows the converter stores, for a change that will store `tile`, `stretch` and `mode` (a sink that wants

@@ -63,3 +63,27 @@ TEST_F(ChangeOnceTest, WithoutTheOptionNoRoundIsKept) {
 
 }  // namespace
 }  // namespace drivane::test
+
+namespace drivane::test {
+namespace {
+
+// The command line's change gives each monitor its own picture as the window's does, in the same round.
+TEST_F(ChangeOnceTest, EachMonitorItsOwnPictureInTheRound) {
+    ListPictures("PERMONITOR=1\nSHUFFLE=1\n");
+    const auto two = [] {
+        return std::vector<Monitor>{{"A", QRect(0, 0, 640, 480)}, {"B", QRect(640, 0, 640, 480)}};
+    };
+    std::set<std::string> applied;
+    for (int run = 0; run < 2; ++run) {
+        ChangeOnce({desktop, desktop, clock}, two);
+        IniFile settings(paths::SettingsFilePath());
+        applied.insert(settings.ReadString("DRIVANE", "ACTUALFILE", "<none>"));
+        applied.insert(settings.ReadString("MONITORS", "B", "<none>"));
+        ASSERT_EQ(desktop.monitors.size(), 2u);
+    }
+    EXPECT_EQ(applied.size(), 4u) << "four pictures over two changes, none twice";
+    EXPECT_EQ(ReadBytes(paths::ShownPicturesFilePath()).size(), 32u + 8 * 4);
+}
+
+}  // namespace
+}  // namespace drivane::test

@@ -133,3 +133,64 @@ TEST(FolderListHashTest, TheSameFoldersInAnyOrderAreOneCollection) {
 
 }  // namespace
 }  // namespace drivane
+
+namespace drivane {
+namespace {
+
+class MonitorsChangePickTest : public ChangePickTest {
+protected:
+    // One change for two monitors, each now showing what the change before gave it.
+    std::vector<std::string> ChangeBoth(bool eachOnce, std::vector<std::string>& shown) {
+        std::vector<MonitorToFill> monitors = {{"A", 1920, 1080, shown[0]}, {"B", 1920, 1080, shown[1]}};
+        const std::vector<int> picks = PickForMonitorsChange(
+            pictures, monitors, folders, eachOnce, [](const std::string&) { return Shape::Landscape; },
+            [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(generator); });
+        EXPECT_EQ(picks.size(), 2u);
+        for (std::size_t i = 0; i < picks.size(); ++i) {
+            EXPECT_GE(picks[i], 0);
+            shown[i] = pictures[static_cast<std::size_t>(picks[i])];
+        }
+        return shown;
+    }
+    std::vector<std::string> shown{"NOFILE", "NOFILE"};
+};
+
+// 50 pictures on two monitors: 25 changes show each once; the 26th starts a new round with its two.
+TEST_F(MonitorsChangePickTest, EveryPictureOfAChangeCountsInTheRound) {
+    std::map<std::string, int> times;
+    for (int i = 0; i < 25; ++i) {
+        const std::vector<std::string> pair = ChangeBoth(true, shown);
+        EXPECT_NE(pair[0], pair[1]);
+        ++times[pair[0]];
+        ++times[pair[1]];
+    }
+    EXPECT_EQ(times.size(), 50u);
+    EXPECT_EQ(ReadBytes(paths::ShownPicturesFilePath()).size(), 32u + 8 * 50);
+    ChangeBoth(true, shown);
+    EXPECT_EQ(ReadBytes(paths::ShownPicturesFilePath()).size(), 32u + 8 * 2) << "a new round";
+}
+
+// One picture left unshown is not enough for two monitors: the round ends rather than show one again.
+TEST_F(MonitorsChangePickTest, TooFewPicturesLeftStartANewRound) {
+    pictures.resize(5);
+    for (int i = 0; i < 2; ++i) {
+        ChangeBoth(true, shown);
+    }
+    EXPECT_EQ(ReadBytes(paths::ShownPicturesFilePath()).size(), 32u + 8 * 4);
+    ChangeBoth(true, shown);
+    EXPECT_EQ(ReadBytes(paths::ShownPicturesFilePath()).size(), 32u + 8 * 2);
+}
+
+TEST_F(MonitorsChangePickTest, WithoutTheRoundNothingIsWrittenAndNoCandidatesPickNothing) {
+    ChangeBoth(false, shown);
+    EXPECT_FALSE(StateFileExists());
+    pictures.clear();
+    const std::vector<int> picks = PickForMonitorsChange(
+        pictures, {{"A", 10, 10, ""}, {"B", 10, 10, ""}}, folders, true,
+        [](const std::string&) { return Shape::Unknown; }, [](int) { return 0; });
+    EXPECT_EQ(picks, (std::vector<int>{-1, -1}));
+    EXPECT_FALSE(StateFileExists());
+}
+
+}  // namespace
+}  // namespace drivane

@@ -27,12 +27,22 @@ public:
         calls.push_back("refresh");
         return true;
     }
+    // "monitors" and each monitor's name and bitmap, space-separated.
+    void SetMonitorWallpapers(std::vector<MonitorWallpaper> given) override {
+        std::string call = "monitors";
+        for (const MonitorWallpaper& monitor : given) {
+            call += " " + monitor.name + " " + monitor.bitmap;
+        }
+        calls.push_back(call);
+        monitors = std::move(given);
+    }
     std::string TakeFailureReport() override { return std::exchange(failure, {}); }
     bool Available() const override { return activeDesktopAvailable; }
     void ActiveDesktopSetWallpaper() override { calls.push_back("active set"); }
     void ActiveDesktopApplyChanges() override { calls.push_back("active apply"); }
     std::vector<std::string> calls;
-    std::string failure;  // what the next TakeFailureReport hands out
+    std::vector<MonitorWallpaper> monitors;  // as the last change gave them
+    std::string failure;                     // what the next TakeFailureReport hands out
     bool activeDesktopAvailable = true;
 };
 

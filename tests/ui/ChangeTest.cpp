@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -84,6 +85,39 @@ TEST_F(ChangeTest, ShowEveryPictureOnceGoesThroughTheFoldersBeforeRepeating) {
     const std::string last = Key("ACTUALFILE");
     f.Button2->click();
     EXPECT_NE(Key("ACTUALFILE"), last) << "a new round starts with another picture";
+}
+
+// The box takes effect only with more than one monitor; with one, the change is the single picture's, as
+// before.
+TEST_F(ChangeTest, ADifferentPictureOnEachMonitor) {
+    const std::string a = Picture("pics/a.jpg", Qt::red);
+    const std::string b = Picture("pics/b.png", Qt::green);
+    const std::string c = Picture("pics/c.bmp", Qt::blue);
+    WriteSettings("[DRIVANE]\n[DIRECTORIES]\nDIR0=" + home.file("pics") + "\n[CHECKED]\nDIR0=0\n");
+    TestForm& f = Start();
+    f.realChange = true;
+    EXPECT_FALSE(f.PerMonitor->Checked()) << "off in an older settings file";
+    f.PerMonitor->click();
+    EXPECT_EQ(Key("PERMONITOR"), "1");
+
+    f.monitors = {{"LEFT", QRect(0, 0, 800, 600)}};
+    f.Button2->click();
+    EXPECT_EQ(std::count_if(desktop.calls.begin(), desktop.calls.end(),
+                            [](const std::string& call) { return call.rfind("monitors", 0) == 0; }),
+              0);
+
+    f.monitors.push_back({"RIGHT", QRect(800, 0, 800, 600)});
+    for (int i = 0; i < 3; ++i) {
+        desktop.calls.clear();
+        f.Button2->click();
+        const std::string right = IniFile(SettingsPath()).ReadString("MONITORS", "RIGHT", "<none>");
+        EXPECT_NE(right, Key("ACTUALFILE")) << "the same picture on both";
+        EXPECT_TRUE(right == a || right == b || right == c) << right;
+        EXPECT_EQ(f.imglabel->text(), QString::fromStdString(Key("ACTUALFILE")));
+        ASSERT_EQ(desktop.monitors.size(), 2u);
+        EXPECT_EQ(desktop.monitors[1].bitmap, paths::MonitorBitmapPath("RIGHT"));
+    }
+    EXPECT_TRUE(presenter.errors.empty());
 }
 
 TEST_F(ChangeTest, NothingToPickChangesNothing) {

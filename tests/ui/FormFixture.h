@@ -87,8 +87,10 @@ public:
             LastChangeTime = DateTimeFromQDateTime(clock->Now());
         }
     }
+    std::vector<Monitor> SessionMonitorList() const override { return monitors; }
     const FakeClock* clock = nullptr;
     int changes = 0;
+    std::vector<Monitor> monitors;  // the session's, as the change sees them: none unless a test sets them
     // Off: a change only counts and stamps the time; on: the real scan, pick and apply run.
     bool realChange = false;
 };

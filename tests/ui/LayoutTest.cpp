@@ -33,6 +33,8 @@ TEST_F(LayoutTest, ControlsCarryTheirNamesCaptionsAndTooltips) {
         {"TimedChange", "Change wallpaper every:", "Change Wallpaper after some time"},
         {"ShowEachOnce", "Show every picture once before repeating",
          "Go through all the pictures in random order before showing any of them again"},
+        {"PerMonitor", "A different picture on each monitor",
+         "With more than one monitor, each change gives every monitor a picture of its own"},
         {"UseActiveDeskTop", "Change Active Desktop image", "Check this option if you have Active Desktop"},
         {"LoginStart", "Start Drivane when I log in", "Start Drivane each time you log in to this computer"},
         {"bmpfile", ".BMP", ""},
@@ -126,10 +128,10 @@ TEST_F(LayoutTest, ResizingKeepsTheAnchoredDistances) {
 TEST_F(LayoutTest, TabOrderFollowsTheLayout) {
     TestForm& f = Start();
     const std::vector<QWidget*> expected = {
-        f.CheckListBox1,    f.BtnAddDir,  f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox,
-        f.autoclose,        f.CloseTime,  f.AutoChange, f.TimedChange, f.ChangeTime, f.ShowEachOnce,
-        f.UseActiveDeskTop, f.LoginStart, f.bmpfile,    f.giffile,     f.jpgfile,    f.pngfile,
-        f.webpfile,         f.heicfile,   f.Button2,    f.Button3,     f.Button1};
+        f.CheckListBox1, f.BtnAddDir,        f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox,
+        f.autoclose,     f.CloseTime,        f.AutoChange, f.TimedChange, f.ChangeTime, f.ShowEachOnce,
+        f.PerMonitor,    f.UseActiveDeskTop, f.LoginStart, f.bmpfile,     f.giffile,    f.jpgfile,
+        f.pngfile,       f.webpfile,         f.heicfile,   f.Button2,     f.Button3,    f.Button1};
     std::vector<QWidget*> order;
     QWidget* w = f.CheckListBox1;
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard, w = w->nextInFocusChain()) {
@@ -151,10 +153,10 @@ TEST_F(LayoutTest, TabKeyStopsOnlyAtControls) {
     QTest::qWait(10);
     f.CheckListBox1->setFocus();
     const std::vector<QWidget*> expected = {
-        f.BtnAddDir,  f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox, f.autoclose,
-        f.CloseTime,  f.AutoChange, f.TimedChange, f.ChangeTime, f.ShowEachOnce,   f.UseActiveDeskTop,
-        f.LoginStart, f.bmpfile,    f.giffile,     f.jpgfile,    f.pngfile,        f.webpfile,
-        f.heicfile,   f.Button2,    f.Button3,     f.Button1,    f.CheckListBox1};
+        f.BtnAddDir,        f.BtnDelDir,  f.Tiled,       f.Stretched,  f.StretchModeBox, f.autoclose,
+        f.CloseTime,        f.AutoChange, f.TimedChange, f.ChangeTime, f.ShowEachOnce,   f.PerMonitor,
+        f.UseActiveDeskTop, f.LoginStart, f.bmpfile,     f.giffile,    f.jpgfile,        f.pngfile,
+        f.webpfile,         f.heicfile,   f.Button2,     f.Button3,    f.Button1,        f.CheckListBox1};
     std::vector<QWidget*> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

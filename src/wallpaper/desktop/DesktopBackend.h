@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "wallpaper/DesktopWallpaper.h"
 #include "wallpaper/convert/RowSink.h"
 
 namespace drivane {
@@ -85,7 +86,19 @@ public:
     // new picture. Made on first use (a hard link, or a symbolic link where a hard link is refused),
     // shared by all backends of this change. Falls back to the bitmap's own absolute path when no link can
     // be made. A backend asks for it only when it is about to hand it to its desktop.
-    const std::string& ChangingPath();
+    const std::string& ChangingPath() { return ChangingPathOf(file_, changingPath_); }
+
+    // Each monitor's own picture, primary first, when the change gives every monitor one; empty for a
+    // change of one picture on every monitor (then File() is all there is).
+    const std::vector<MonitorWallpaper>& Monitors() const { return monitors_; }
+    void SetMonitors(std::vector<MonitorWallpaper> monitors) { monitors_ = std::move(monitors); }
+
+    // For the desktops that show one picture across all monitors: the monitors' pictures made into one
+    // (SpannedPicture.h) beside the bitmap, made on first use and shared by all backends of this change.
+    // Empty without Monitors(), or when it could not be made.
+    const std::string& SpannedFile();
+    // SpannedFile under a name no earlier change handed out, as ChangingPath gives File().
+    const std::string& SpannedChangingPath() { return ChangingPathOf(SpannedFile(), spannedChangingPath_); }
 
     // Ends the change once every backend had it. Taken: the links of earlier changes go, as no desktop
     // shows them any more. Refused: this change's link goes, and the earlier ones stay, as a desktop that
@@ -111,11 +124,16 @@ public:
     const std::vector<std::string>& Refusals() const { return refusals_; }
 
 private:
+    const std::string& ChangingPathOf(const std::string& file, std::optional<std::string>& changingPath);
+
     std::string file_;
     WallpaperPlacement placement_;
     std::string linkFolder_;
     std::optional<std::string> changingPath_;
-    std::string link_;                  // this change's link, once made
+    std::vector<MonitorWallpaper> monitors_;
+    std::optional<std::string> spannedFile_;
+    std::optional<std::string> spannedChangingPath_;
+    std::vector<std::string> links_;    // this change's links, once made
     std::vector<std::string> earlier_;  // the links of earlier changes, found when it was made
     std::vector<std::string> refusals_;
     std::vector<std::pair<const DesktopBackend*, convert::RowSink*>> gathered_;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "wallpaper/desktop/DesktopBackend.h"
@@ -43,5 +44,10 @@ bool PcmanfmQtTakesZoom(std::string_view versionOutput);
 std::vector<std::string> PcmanfmArguments(const std::string& path, WallpaperPlacement placement);
 // swaybg's command line that shows the picture on every output.
 std::vector<std::string> SwaybgArguments(const std::string& path, WallpaperPlacement placement);
+// An output's name and the picture it shows.
+using SwaybgOutput = std::pair<std::string, std::string>;
+// swaybg's command line that shows each output its own picture.
+std::vector<std::string> SwaybgArguments(const std::vector<SwaybgOutput>& outputs,
+                                         WallpaperPlacement placement);
 
 }  // namespace drivane

@@ -113,7 +113,9 @@ public:
         const ObjectPtr settings(G_OBJECT(g_settings_new_full(schema.get(), nullptr, nullptr)));
         auto* const gsettings = G_SETTINGS(settings.get());
 
-        const std::string& path = request.ChangingPath();
+        // With a picture for each monitor, the desktop spans one picture made of them all over the monitors.
+        const bool spanned = !request.Monitors().empty() && !request.SpannedFile().empty();
+        const std::string& path = spanned ? request.SpannedChangingPath() : request.ChangingPath();
         // g_filename_to_uri percent-encodes the path's bytes, so a "#", "?" or non-UTF-8 byte in a folder
         // name stays part of the path instead of starting a fragment or query.
         const CharsPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
@@ -145,7 +147,8 @@ public:
             // A plain-path key holds a UTF-8 string; a path that is not valid UTF-8 cannot be given.
             picture = add(key, path.c_str()) || picture;
         }
-        if (!picture || !add(background_.optionsKey, OptionsNick(request.Placement()))) {
+        if (!picture ||
+            !add(background_.optionsKey, spanned ? "spanned" : OptionsNick(request.Placement()))) {
             request.Refuse(std::string(background_.schema) +
                            " cannot take the picture (a key is locked or missing, or the path is not UTF-8)");
             return false;

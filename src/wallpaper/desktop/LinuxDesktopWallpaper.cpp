@@ -118,10 +118,16 @@ public:
         return RefreshDesktopWallpaper();
     }
 
+    void SetMonitorWallpapers(std::vector<MonitorWallpaper> monitors) override {
+        monitors_ = std::move(monitors);
+    }
+
     std::string TakeFailureReport() override { return failure_.Take(); }
 
 private:
     bool Refresh(const SessionEnvironment& environment, const ChangeRows* gathered) {
+        // The monitors' own pictures hold for this refresh only.
+        std::vector<MonitorWallpaper> monitors = std::exchange(monitors_, {});
         const std::optional<WallpaperValues> showable = stored_wallpaper::Showable();
         if (!showable) {
             return false;  // nothing a desktop could show
@@ -133,6 +139,7 @@ private:
         if (gathered != nullptr) {
             gathered->HandTo(request);
         }
+        request.SetMonitors(std::move(monitors));
         bool taken = false;
         for (DesktopBackend* backend : choice.backends) {
             const std::size_t refusals = request.Refusals().size();
@@ -153,6 +160,7 @@ private:
 
     std::vector<std::unique_ptr<DesktopBackend>> backends_ = MakeDesktopBackends();
     RefreshFailure failure_;
+    std::vector<MonitorWallpaper> monitors_;
 };
 
 }  // namespace

@@ -37,16 +37,20 @@ public:
         if (!bus) {
             return false;
         }
-        if (request.Placement() == WallpaperPlacement::Fill && !FillReachesTheDesktop(request)) {
+        // With a picture for each monitor: one picture made of them all, exactly the size of the desktop,
+        // which pcmanfm-qt stretches across the monitors unchanged.
+        const bool spanned = !request.Monitors().empty() && !request.SpannedFile().empty();
+        if (!spanned && request.Placement() == WallpaperPlacement::Fill && !FillReachesTheDesktop(request)) {
             return false;
         }
-        const std::string& path = request.ChangingPath();
+        const std::string& path = spanned ? request.SpannedChangingPath() : request.ChangingPath();
         if (!PathIsUtf8For(request, path, "pcmanfm-qt")) {
             return false;
         }
-        const BusReply reply =
-            bus->Call(kPcmanfmQtService, "/Application", "org.pcmanfm.Application", "setWallpaper",
-                      g_variant_new("(ss)", path.c_str(), PcmanfmQtMode(request.Placement())), nullptr, 5000);
+        const BusReply reply = bus->Call(
+            kPcmanfmQtService, "/Application", "org.pcmanfm.Application", "setWallpaper",
+            g_variant_new("(ss)", path.c_str(), spanned ? "stretch" : PcmanfmQtMode(request.Placement())),
+            nullptr, 5000);
         if (!reply) {
             request.Refuse("pcmanfm-qt: " + reply.error);
             return false;

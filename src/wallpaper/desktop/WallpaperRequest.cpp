@@ -6,22 +6,35 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/Paths.h"
 #include "wallpaper/desktop/ChangeLinks.h"
 #include "wallpaper/desktop/DesktopBackend.h"
+#include "wallpaper/desktop/SpannedPicture.h"
 
 namespace drivane {
 
-const std::string& WallpaperRequest::ChangingPath() {
-    if (changingPath_) {
-        return *changingPath_;
+const std::string& WallpaperRequest::SpannedFile() {
+    if (!spannedFile_) {
+        spannedFile_.emplace();
+        if (!monitors_.empty() && WriteSpannedPicture(monitors_, placement_, paths::SpannedBitmapPath())) {
+            spannedFile_ = paths::SpannedBitmapPath();
+        }
+    }
+    return *spannedFile_;
+}
+
+const std::string& WallpaperRequest::ChangingPathOf(const std::string& file,
+                                                    std::optional<std::string>& changingPath) {
+    if (changingPath) {
+        return *changingPath;
     }
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path source = fs::absolute(file_, error).lexically_normal();
-    changingPath_ = source.string();
-    if (error) {
-        changingPath_ = file_;
-        return *changingPath_;
+    const fs::path source = fs::absolute(file, error).lexically_normal();
+    changingPath = source.string();
+    if (error || file.empty()) {
+        changingPath = file;
+        return *changingPath;
     }
 
     fs::create_directories(linkFolder_, error);
@@ -32,7 +45,8 @@ const std::string& WallpaperRequest::ChangingPath() {
     for (fs::directory_iterator entry(linkFolder_, error), end; !error && entry != end;
          entry.increment(error)) {
         if (const auto number = ChangeLinkNumber(entry->path().filename().string())) {
-            if (entry->path() != source) {
+            if (entry->path() != source &&
+                std::find(links_.begin(), links_.end(), entry->path().string()) == links_.end()) {
                 earlier.push_back(entry->path().string());
             }
             next = std::max(next, *number + 1);
@@ -46,21 +60,25 @@ const std::string& WallpaperRequest::ChangingPath() {
     // elsewhere from the link folder.
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, link.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
         ::symlink(source.c_str(), link.c_str()) != 0) {
-        return *changingPath_;
+        return *changingPath;
     }
-    link_ = link.string();
-    earlier_ = std::move(earlier);
-    changingPath_ = fs::absolute(link, error).lexically_normal().string();
-    return *changingPath_;
+    if (links_.empty()) {
+        earlier_ = std::move(earlier);
+    }
+    links_.push_back(link.string());
+    changingPath = fs::absolute(link, error).lexically_normal().string();
+    return *changingPath;
 }
 
 void WallpaperRequest::Conclude(bool taken) {
-    if (link_.empty()) {
+    if (links_.empty()) {
         return;  // no desktop was handed a link of this change: the earlier ones may still be shown
     }
     std::error_code error;
     if (!taken) {
-        std::filesystem::remove(link_, error);
+        for (const std::string& link : links_) {
+            std::filesystem::remove(link, error);
+        }
         return;
     }
     for (const std::string& old : earlier_) {

@@ -139,6 +139,18 @@ public:
                    : Detection::NotFound;
     }
 
+    // Every output shows the one picture, unless the change gives each monitor its own.
+    static std::vector<SwaybgOutput> Outputs(WallpaperRequest& request) {
+        if (request.Monitors().empty()) {
+            return {{"*", request.ChangingPath()}};
+        }
+        std::vector<SwaybgOutput> outputs;
+        for (const MonitorWallpaper& monitor : request.Monitors()) {
+            outputs.push_back({monitor.name, monitor.bitmap});
+        }
+        return outputs;
+    }
+
     bool Apply(WallpaperRequest& request) override {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || *runtime == '\0') {
@@ -153,7 +165,7 @@ public:
 
         std::string failure;
         const std::optional<pid_t> started =
-            StartDetached(SwaybgArguments(request.ChangingPath(), request.Placement()), logFile, failure);
+            StartDetached(SwaybgArguments(Outputs(request), request.Placement()), logFile, failure);
         if (!started) {
             request.Refuse(failure);
             return false;
@@ -215,10 +227,19 @@ const char* SwaybgMode(WallpaperPlacement placement) {
 }
 
 std::vector<std::string> SwaybgArguments(const std::string& path, WallpaperPlacement placement) {
-    std::vector<std::string> arguments = {"swaybg", "-o", "*", "-i", path, "-m", SwaybgMode(placement)};
-    if (placement == WallpaperPlacement::Centre || placement == WallpaperPlacement::Fit) {
-        // Without a colour the surround stays transparent and the compositor's own grey shows.
-        arguments.insert(arguments.end(), {"-c", "#000000"});
+    return SwaybgArguments(std::vector<SwaybgOutput>{{"*", path}}, placement);
+}
+
+std::vector<std::string> SwaybgArguments(const std::vector<SwaybgOutput>& outputs,
+                                         WallpaperPlacement placement) {
+    std::vector<std::string> arguments = {"swaybg"};
+    for (const auto& [output, path] : outputs) {
+        // Each -o starts an output's own options.
+        arguments.insert(arguments.end(), {"-o", output, "-i", path, "-m", SwaybgMode(placement)});
+        if (placement == WallpaperPlacement::Centre || placement == WallpaperPlacement::Fit) {
+            // Without a colour the surround stays transparent and the compositor's own grey shows.
+            arguments.insert(arguments.end(), {"-c", "#000000"});
+        }
     }
     return arguments;
 }

@@ -1,3 +1,6 @@
+#include <QImage>
+
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -5,6 +8,7 @@
 
 #include "wallpaper/convert/BmpRowReader.h"
 #include "wallpaper/desktop/DesktopBackend.h"
+#include "wallpaper/desktop/SpannedPicture.h"
 #include "wallpaper/desktop/X11RootCanvas.h"
 
 namespace drivane {
@@ -29,6 +33,31 @@ bool DrawBitmap(const std::string& path, X11RootCanvas& canvas) {
     return canvas.Complete();
 }
 
+// Draws each monitor's own picture in the monitor's area of the root, as one tile the size of the part of
+// the root that the monitors reach from its origin: the areas are the root's own coordinates.
+bool DrawMonitorPictures(const std::vector<MonitorWallpaper>& monitors, WallpaperPlacement placement,
+                         X11RootCanvas& canvas) {
+    std::vector<QRect> areas;
+    QSize reach;
+    for (const MonitorWallpaper& monitor : monitors) {
+        areas.push_back(monitor.area);
+        reach = reach.expandedTo(QSize(monitor.area.right() + 1, monitor.area.bottom() + 1));
+    }
+    const QImage image = ComposeMonitorPictures(monitors, areas, reach, placement);
+    if (image.isNull()) {
+        return false;
+    }
+    canvas.Begin(static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()));
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::transform(pixels, pixels + image.width(), row.begin(),
+                       [](QRgb pixel) { return static_cast<std::uint32_t>(pixel & 0xffffffu); });
+        canvas.Row(static_cast<std::uint32_t>(y), row.data());
+    }
+    return canvas.Complete();
+}
+
 class X11RootBackend final : public DesktopBackend {
 public:
     std::string_view Name() const override { return "x11-root"; }
@@ -46,6 +75,20 @@ public:
     }
 
     bool Apply(WallpaperRequest& request) override {
+        if (!request.Monitors().empty()) {
+            std::string refusal;
+            const std::unique_ptr<X11RootCanvas> canvas =
+                X11RootCanvas::Open(WallpaperPlacement::Tile, refusal);
+            if (!canvas) {
+                if (!refusal.empty()) {
+                    request.Refuse(refusal);
+                }
+                return false;
+            }
+            return Shown(
+                DrawMonitorPictures(request.Monitors(), request.Placement(), *canvas) && canvas->Publish(),
+                *canvas, request);
+        }
         // The picture as the converter's rows drew it, when they all came for this placement; the bitmap
         // read back otherwise (a refresh that is not a change, rows that came in an order the canvas could
         // not follow, or a connection that broke while the picture was converted).

@@ -127,5 +127,15 @@ TEST(HelperCommandLines, CarryThePathAsOneArgumentWhateverItHolds) {
                 ElementsAreArray({"swaybg", "-o", "*", "-i", path.c_str(), "-m", "fit", "-c", "#000000"}));
 }
 
+TEST(HelperCommandLines, SwaybgGivesEachOutputItsOwnPicture) {
+    const std::vector<SwaybgOutput> outputs = {{"HDMI-A-1", "/a b.bmp"}, {"DP-1", "/$(x).bmp"}};
+    EXPECT_THAT(SwaybgArguments(outputs, WallpaperPlacement::Stretch),
+                ElementsAreArray({"swaybg", "-o", "HDMI-A-1", "-i", "/a b.bmp", "-m", "stretch", "-o", "DP-1",
+                                  "-i", "/$(x).bmp", "-m", "stretch"}));
+    EXPECT_THAT(SwaybgArguments(outputs, WallpaperPlacement::Fit),
+                ElementsAreArray({"swaybg", "-o", "HDMI-A-1", "-i", "/a b.bmp", "-m", "fit", "-c", "#000000",
+                                  "-o", "DP-1", "-i", "/$(x).bmp", "-m", "fit", "-c", "#000000"}));
+}
+
 }  // namespace
 }  // namespace drivane

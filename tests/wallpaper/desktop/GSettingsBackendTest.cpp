@@ -219,3 +219,47 @@ TEST_F(GSettingsDesktops, PathBytesThatAreNotUtf8) {
 
 }  // namespace
 }  // namespace drivane
+
+namespace drivane {
+namespace {
+
+// With a picture for each monitor, each desktop spans one picture made of them all; the next refresh
+// without them shows the single picture again.
+TEST_F(GSettingsDesktops, MonitorsOfTheirOwnAreSpannedInOnePicture) {
+    std::vector<MonitorWallpaper> monitors;
+    const std::pair<QRect, Qt::GlobalColor> parts[] = {{QRect(0, 0, 40, 30), Qt::red},
+                                                       {QRect(40, 10, 30, 40), Qt::blue}};
+    for (const auto& [area, colour] : parts) {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(colour);
+        const std::string bitmap = home_.file("monitor" + std::to_string(monitors.size()) + ".bmp");
+        test::SaveBitmap(picture, bitmap);
+        monitors.push_back({"OUT-" + std::to_string(monitors.size()), area, bitmap});
+    }
+    for (const auto& [desktop, schema] :
+         std::map<std::string, std::string>{{"GNOME", "org.gnome.desktop.background"},
+                                            {"X-Cinnamon", "org.cinnamon.desktop.background"},
+                                            {"MATE", "org.mate.background"}}) {
+        SCOPED_TRACE(desktop);
+        environment_.Set("XDG_CURRENT_DESKTOP", desktop);
+        const auto wallpaper = MakeLinuxDesktopWallpaper();
+        ASSERT_TRUE(wallpaper->SetWallpaperFile(monitors[0].bitmap));
+        wallpaper->SetWallpaperTile(false);
+        wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
+        wallpaper->SetMonitorWallpapers(monitors);
+        ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper());
+        EXPECT_EQ(Read(schema, "picture-options"), "spanned");
+        const QImage shown(QString::fromStdString(ShownPath(schema)), "BMP");
+        ASSERT_EQ(shown.size(), QSize(70, 50));
+        EXPECT_EQ(shown.pixel(20, 15) & 0xffffff, 0xff0000u);
+        EXPECT_EQ(shown.pixel(55, 30) & 0xffffff, 0x0000ffu);
+        EXPECT_EQ(shown.pixel(55, 5) & 0xffffff, 0u) << "no monitor shows it";
+
+        ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper());
+        EXPECT_EQ(Read(schema, "picture-options"), "stretched");
+        EXPECT_EQ(InodeOf(ShownPath(schema)), InodeOf(monitors[0].bitmap));
+    }
+}
+
+}  // namespace
+}  // namespace drivane

@@ -520,6 +520,28 @@ TEST_F(X11Root, StretchAndCentreArePerMonitor) {
     EXPECT_EQ(FirstDifference(RootPixels(), OnBlack(picture, {{56, 102}, {216, 102}})), "");
 }
 
+// Each monitor's own picture in its own area of the root, whatever RandR says of the monitors: a landscape
+// monitor above a part of the root no monitor shows, and a portrait one beside it.
+TEST_F(X11Root, EachMonitorShowsItsOwnPictureInItsArea) {
+    const QImage wide = Pattern(48, 36);
+    const QImage tall = Quarters(30, 50);
+    const std::string wideBitmap = home_.file("wide.bmp");
+    const std::string tallBitmap = home_.file("tall.bmp");
+    test::SaveBitmap(wide, wideBitmap);
+    test::SaveBitmap(tall, tallBitmap);
+    const auto wallpaper = MakeLinuxDesktopWallpaper();
+    ASSERT_TRUE(wallpaper->SetWallpaperFile(wideBitmap));
+    wallpaper->SetWallpaperTile(false);
+    wallpaper->SetWallpaperStretch(false, StretchMode::Exactly);
+    wallpaper->SetMonitorWallpapers(
+        {{"WIDE", QRect(0, 0, 200, 120), wideBitmap}, {"TALL", QRect(200, 0, 120, 240), tallBitmap}});
+    ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper());
+
+    QImage expected = OnBlack(wide, {{76, 42}});
+    QPainter(&expected).drawImage(QPoint(245, 95), tall);
+    EXPECT_EQ(FirstDifference(RootPixels(), expected), "");
+}
+
 TEST_F(X11Root, EachChangeFreesTheLastBackground) {
     ASSERT_TRUE(Show(Pattern(8, 8), false, false));
     const std::optional<Pixmap> first = PixmapProperty("_XROOTPMAP_ID");

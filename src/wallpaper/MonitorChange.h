@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/ChangePick.h"
+#include "settings/IniFile.h"
+#include "wallpaper/ApplyWallpaper.h"
+#include "wallpaper/Monitors.h"
+
+namespace drivane {
+
+// The monitors a random change gives a picture of their own: those of `session` (primary first), when the
+// settings ask for a different picture on each monitor and there is more than one. Empty otherwise: the
+// change shows one picture, as it always did.
+std::vector<Monitor> MonitorsOfOwnPicture(IniFile& settings, const std::vector<Monitor>& session);
+
+// A random change with a picture for each of `monitors` (MonitorsOfOwnPicture, at least two) from
+// `candidates`: none shows the picture it shows now, none shares one with another while the candidates
+// allow, and each gets a picture of its own shape when there is one (PickForMonitorsChange). Whether there
+// was any candidate; the pictures are applied with ApplyMonitorWallpapers.
+bool ChangeOnEachMonitor(const std::vector<Monitor>& monitors, const std::vector<std::string>& candidates,
+                         const std::vector<ListedFolder>& folders, bool eachOnce,
+                         const std::function<int(int)>& draw, ApplyTarget& target,
+                         const ApplyServices& services);
+
+}  // namespace drivane
