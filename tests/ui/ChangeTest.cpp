@@ -91,7 +91,7 @@ TEST_F(ChangeTest, ShowEveryPictureOnceGoesThroughTheFoldersBeforeRepeating) {
 // before.
 TEST_F(ChangeTest, ADifferentPictureOnEachMonitor) {
     const std::string a = Picture("pics/a.jpg", Qt::red);
-    const std::string b = Picture("pics/b.png", Qt::green);
+    const std::string b = Picture("pics/b.gif", Qt::green);
     const std::string c = Picture("pics/c.bmp", Qt::blue);
     WriteSettings("[DRIVANE]\n[DIRECTORIES]\nDIR0=" + home.file("pics") + "\n[CHECKED]\nDIR0=0\n");
     TestForm& f = Start();

@@ -83,10 +83,10 @@ TEST_F(MonitorChangeTest, MirroredMonitorsCountOnce) {
 // Each monitor gets a picture of its shape, other than the one it showed, converted into its own bitmap;
 // the primary's is recorded as the single picture always was, the others by monitor name.
 TEST_F(MonitorChangeTest, EachMonitorGetsItsOwnPictureAndBitmap) {
-    const std::string wideRed = Picture("wide-red.png", 64, 36, Qt::red);
-    const std::string wideBlue = Picture("wide-blue.png", 64, 36, Qt::blue);
-    const std::string wideGreen = Picture("wide-green.png", 64, 36, Qt::green);
-    const std::string tall = Picture("tall.png", 36, 64, Qt::yellow);
+    const std::string wideRed = Picture("wide-red.bmp", 64, 36, Qt::red);
+    const std::string wideBlue = Picture("wide-blue.bmp", 64, 36, Qt::blue);
+    const std::string wideGreen = Picture("wide-green.bmp", 64, 36, Qt::green);
+    const std::string tall = Picture("tall.bmp", 36, 64, Qt::yellow);
     test::WriteBytes(paths::SettingsFilePath(),
                      "[DRIVANE]\nACTUALFILE=" + wideRed + "\n[MONITORS]\n\\\\.\\DISPLAY3=" + wideBlue + "\n");
     const std::vector<std::string> candidates = {wideRed, wideBlue, wideGreen, tall};
@@ -129,15 +129,15 @@ TEST_F(MonitorChangeTest, EachMonitorGetsItsOwnPictureAndBitmap) {
 // A picture that cannot be converted leaves its monitor as it was and gives the message a single change
 // gives; the other monitors change all the same.
 TEST_F(MonitorChangeTest, APictureThatFailsLeavesItsMonitorAlone) {
-    const std::string first = Picture("a.png", 64, 36, Qt::red);
-    const std::string second = Picture("b.png", 64, 36, Qt::blue);
+    const std::string first = Picture("a.bmp", 64, 36, Qt::red);
+    const std::string second = Picture("b.bmp", 64, 36, Qt::blue);
     const std::vector<Monitor> pair = {monitors[0], {"DP-2", QRect(1920, 0, 1920, 1080)}};
     ApplyMonitorWallpapers({{pair[0], first}, {pair[1], second}}, target, Services());
     ASSERT_EQ(Read("MONITORS", "DP-2"), second);
 
     const std::string damaged = home.file("pics/damaged.jpg");
     test::WriteBytes(damaged, "not a picture at all");
-    const std::string third = Picture("c.png", 64, 36, Qt::green);
+    const std::string third = Picture("c.bmp", 64, 36, Qt::green);
     std::string single;
     try {
         ApplyWallpaper(damaged, target, Services());
