@@ -32,6 +32,9 @@ public:
     bool RefreshDesktopWallpaper() override {
         return stored_wallpaper::Showable() && Setter().RefreshDesktopWallpaper();
     }
+    void SetMonitorWallpapers(std::vector<MonitorWallpaper> monitors) override {
+        Setter().SetMonitorWallpapers(std::move(monitors));
+    }
     std::unique_ptr<convert::RowSink> GatherPictureRows(bool tile, bool stretch, StretchMode mode) override {
         return Setter().GatherPictureRows(tile, stretch, mode);
     }

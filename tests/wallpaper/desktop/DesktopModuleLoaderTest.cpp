@@ -55,6 +55,8 @@ TEST(DesktopModuleLoader, AUseThatReachesTheDesktopFailsNamingAModuleThatCannotB
         }
     }
     EXPECT_THROW(wallpaper->GatherPictureRows(false, true, StretchMode::Exactly), Exception);
+    // The monitors' own pictures are the module's to hold until its refresh.
+    EXPECT_THROW(wallpaper->SetMonitorWallpapers({{"HDMI-1", QRect(0, 0, 8, 8), bitmap}}), Exception);
 }
 
 }  // namespace
