@@ -54,6 +54,8 @@ inline constexpr BoolKey kShuffle{"SHUFFLE", false};
 inline constexpr BoolKey kPerMonitor{"PERMONITOR", false};
 // The picture each monitor other than the primary shows, by the monitor's name.
 inline constexpr std::string_view kMonitors = "MONITORS";
+// What each of them showed before, for "Previous Wallpaper"; empty for nothing.
+inline constexpr std::string_view kPreviousMonitors = "PREVIOUSMONITORS";
 // Date-time; its default is the time of reading.
 inline constexpr std::string_view kLastChanged = "LASTCHANGED";
 

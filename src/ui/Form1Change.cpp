@@ -35,6 +35,12 @@ bool NamesPreviousPicture(const std::string& last) {
     return !last.empty() && last != keys::kLastFile.startDefault;
 }
 
+// The monitors a change gives pictures of their own, by the settings file as it is now.
+std::vector<Monitor> MonitorsOfOwnPictureNow(const std::vector<Monitor>& session) {
+    IniFile settings(paths::SettingsFilePath());
+    return MonitorsOfOwnPicture(settings, session);
+}
+
 }  // namespace
 
 void TForm1::ChangeWallpaperRandomly() {
@@ -70,10 +76,7 @@ void TForm1::ChangeWallpaperRandomly() {
     if (closed_) {
         return;  // closed while the scan ran
     }
-    const std::vector<Monitor> monitors = [&] {
-        IniFile settings = Settings();
-        return MonitorsOfOwnPicture(settings, SessionMonitorList());
-    }();
+    const std::vector<Monitor> monitors = MonitorsOfOwnPictureNow(SessionMonitorList());
     if (!monitors.empty()) {
         ChangeOnEachMonitor(monitors, FileList->Items(), folders, ShowEachOnce->Checked(), RandomInt, *this,
                             {services_.desktop, services_.activeDesktop, services_.clock});
@@ -131,6 +134,11 @@ void TForm1::UpdatePreviousCommand() {
 // so a second click brings the current one back.
 void TForm1::PreviousWallpaperClick() {
     if (changing_) {
+        return;
+    }
+    const std::vector<Monitor> monitors = MonitorsOfOwnPictureNow(SessionMonitorList());
+    if (!monitors.empty()) {
+        PreviousOnEachMonitor(monitors, *this, {services_.desktop, services_.activeDesktop, services_.clock});
         return;
     }
     const std::string previous = Settings().ReadString(keys::kDrivane, keys::kLastFile.name, "");

@@ -119,6 +119,8 @@ void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTa
                 settings.WriteString(kDrivane, kActualFile.name, path);
                 target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
             } else {
+                settings.WriteString(kPreviousMonitors, monitor.name,
+                                     settings.ReadString(kMonitors, monitor.name, ""));
                 settings.WriteString(kMonitors, monitor.name, path);
             }
         } catch (...) {

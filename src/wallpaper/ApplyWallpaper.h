@@ -49,9 +49,9 @@ struct MonitorPicture {
 // bitmap of its own (the primary's into the converted wallpaper bitmap, the others' beside it,
 // paths::MonitorBitmapPath), and the desktop gets them all with the placement of the settings file. The
 // primary's picture is recorded and labelled as ApplyWallpaper records its one; the others are kept in
-// [MONITORS] by monitor name. A picture that cannot be used or converted leaves its monitor showing what it
-// showed, is not recorded, and ends the change with the message ApplyWallpaper would give for it once the
-// other monitors have theirs.
+// [MONITORS] by monitor name, what they showed before in [PREVIOUSMONITORS]. A picture that cannot be used or
+// converted leaves its monitor showing what it showed, is not recorded, and ends the change with the message
+// ApplyWallpaper would give for it once the other monitors have theirs.
 void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTarget& target,
                             const ApplyServices& services);
 

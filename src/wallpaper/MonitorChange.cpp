@@ -15,6 +15,29 @@ std::vector<Monitor> MonitorsOfOwnPicture(IniFile& settings, const std::vector<M
     return session;
 }
 
+bool PreviousOnEachMonitor(const std::vector<Monitor>& monitors, ApplyTarget& target,
+                           const ApplyServices& services) {
+    std::vector<MonitorPicture> pictures;
+    {
+        IniFile settings(paths::SettingsFilePath());
+        const std::string primary = settings.ReadString(keys::kDrivane, keys::kLastFile.name, "");
+        if (primary.empty() || primary == keys::kLastFile.startDefault || monitors.empty()) {
+            return false;
+        }
+        pictures.push_back({monitors.front(), primary});
+        for (std::size_t i = 1; i < monitors.size(); ++i) {
+            const std::string& name = monitors[i].name;
+            std::string previous = settings.ReadString(keys::kPreviousMonitors, name, "");
+            if (previous.empty()) {
+                previous = settings.ReadString(keys::kMonitors, name, "");
+            }
+            pictures.push_back({monitors[i], previous.empty() ? primary : previous});
+        }
+    }
+    ApplyMonitorWallpapers(pictures, target, services);
+    return true;
+}
+
 bool ChangeOnEachMonitor(const std::vector<Monitor>& monitors, const std::vector<std::string>& candidates,
                          const std::vector<ListedFolder>& folders, bool eachOnce,
                          const std::function<int(int)>& draw, ApplyTarget& target,

@@ -25,4 +25,11 @@ bool ChangeOnEachMonitor(const std::vector<Monitor>& monitors, const std::vector
                          const std::function<int(int)>& draw, ApplyTarget& target,
                          const ApplyServices& services);
 
+// "Previous Wallpaper" with a picture for each of `monitors`: the set the change before the last one
+// showed, each monitor's own previous picture, or, for a monitor that had none, the one it shows now (the
+// primary's previous picture when it shows none either). The two sets swap places, so a second call brings
+// the last one back. False, and nothing applied, when there is no previous picture.
+bool PreviousOnEachMonitor(const std::vector<Monitor>& monitors, ApplyTarget& target,
+                           const ApplyServices& services);
+
 }  // namespace drivane

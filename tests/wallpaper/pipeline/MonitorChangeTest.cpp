@@ -162,6 +162,30 @@ TEST_F(MonitorChangeTest, APictureThatFailsLeavesItsMonitorAlone) {
     EXPECT_EQ(desktop.monitors[1].bitmap, paths::MonitorBitmapPath("DP-2"));
 }
 
+// "Previous Wallpaper" brings the set before back, and a second time the set after; a monitor that had no
+// picture before keeps the one it has.
+TEST_F(MonitorChangeTest, PreviousBringsBackTheSetBefore) {
+    const std::vector<Monitor> three = {monitors[0], monitors[1], {"NEW", QRect(3000, 0, 800, 600)}};
+    EXPECT_FALSE(PreviousOnEachMonitor(three, target, Services())) << "nothing before";
+    const std::string a = Picture("a.bmp", 64, 36, Qt::red);
+    const std::string b = Picture("b.bmp", 36, 64, Qt::green);
+    const std::string c = Picture("c.bmp", 64, 36, Qt::blue);
+    const std::string d = Picture("d.bmp", 36, 64, Qt::yellow);
+    const std::string e = Picture("e.bmp", 64, 36, Qt::white);
+    ApplyMonitorWallpapers({{three[0], a}, {three[1], b}}, target, Services());
+    ApplyMonitorWallpapers({{three[0], c}, {three[1], d}, {three[2], e}}, target, Services());
+
+    const auto shown = [&] {
+        return std::vector<std::string>{Read("DRIVANE", "ACTUALFILE"), Read("MONITORS", "HDMI-1"),
+                                        Read("MONITORS", "NEW")};
+    };
+    ASSERT_TRUE(PreviousOnEachMonitor(three, target, Services()));
+    EXPECT_EQ(shown(), (std::vector<std::string>{a, b, e}));
+    EXPECT_EQ(Centre(paths::MonitorBitmapPath("HDMI-1")), 0x00ff00u);
+    ASSERT_TRUE(PreviousOnEachMonitor(three, target, Services()));
+    EXPECT_EQ(shown(), (std::vector<std::string>{c, d, e}));
+}
+
 TEST(MonitorBitmapPathTest, AnyNameGivesItsOwnSafeFileBesideTheBitmap) {
     test::TempHome home;
     const std::string folder = std::filesystem::path(paths::ConvertedBitmapPath()).parent_path().string();
