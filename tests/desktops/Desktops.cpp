@@ -120,7 +120,11 @@ bool StartLxde(HeadlessDesktop& session) {
 bool StartSway(HeadlessDesktop& session) {
     const std::string config = session.Home() + "/sway.conf";
     // No "output * bg": a wallpaper the compositor starts itself would stay on top of Drivane's.
-    if (!WriteFileAtomically(config, "output HEADLESS-1 resolution 640x480\n")) {
+    // The second output is there only in a session that asks for two (WLR_HEADLESS_OUTPUTS=2): a portrait
+    // one right of the first.
+    if (!WriteFileAtomically(config,
+                             "output HEADLESS-1 resolution 640x480 position 0 0\n"
+                             "output HEADLESS-2 resolution 480x640 position 640 0\n")) {
         return session.Fail("cannot write " + config);
     }
     session.SetVariable("WLR_BACKENDS", "headless");

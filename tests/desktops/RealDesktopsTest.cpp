@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "platform/AtomicFile.h"
 #include "wallpaper/desktop/ChildProcess.h"
@@ -381,6 +382,43 @@ TEST(SwayWithItsOwnWallpaper, SaysThatTheEarlierClientStaysOnTop) {
         ::testing::MatchesRegex("Cannot show the wallpaper on this desktop \\(wlroots, from "
                                 "XDG_CURRENT_DESKTOP=sway\\): another wallpaper client, swaybg \\(pid "
                                 "[0-9]+\\), started earlier, stays on top.*"));
+}
+
+// Two outputs, each with its own picture: one swaybg names each output with its picture.
+TEST(SwayWithTwoOutputs, EachOutputShowsItsOwnPicture) {
+    if (const std::string missing = test::MissingComponents(Desktop::Sway); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const auto session = test::NewSession(Desktop::Sway);
+    session->SetVariable("WLR_HEADLESS_OUTPUTS", "2");
+    ASSERT_TRUE(test::StartDesktop(Desktop::Sway, *session)) << session->Failure();
+    std::vector<MonitorWallpaper> monitors;
+    const std::tuple<const char*, QRect, Qt::GlobalColor> outputs[] = {
+        {"HEADLESS-1", QRect(0, 0, 640, 480), Qt::red}, {"HEADLESS-2", QRect(640, 0, 480, 640), Qt::blue}};
+    for (const auto& [name, area, colour] : outputs) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        const std::string path = session->Home() + "/" + name + ".bmp";
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
+        monitors.push_back({name, area, path});
+    }
+    const auto wallpaper = MakeLinuxDesktopWallpaper();
+    ASSERT_TRUE(wallpaper->SetWallpaperFile(monitors[0].bitmap));
+    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
+    wallpaper->SetMonitorWallpapers(monitors);
+    ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper()) << wallpaper->TakeFailureReport();
+
+    QImage shot;
+    test::Eventually(
+        [&] {
+            shot = session->Screenshot();
+            return shot.width() >= 1120 && (shot.pixel(320, 240) & 0xffffff) == 0xff0000u &&
+                   (shot.pixel(880, 320) & 0xffffff) == 0x0000ffu;
+        },
+        kShown);
+    ASSERT_GE(shot.width(), 1120) << "sway did not make the second output";
+    EXPECT_EQ(shot.pixel(320, 240) & 0xffffff, 0xff0000u);
+    EXPECT_EQ(shot.pixel(880, 320) & 0xffffff, 0x0000ffu);
 }
 
 // --- KDE Plasma 5: plasmashell ----------------------------------------------------------------------------
