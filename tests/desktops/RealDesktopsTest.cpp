@@ -243,6 +243,40 @@ TEST_P(Lxqt, ShowsAndStoresThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, Lxqt, kPlacements, PlacementName);
 
+// Two monitors' own pictures reach pcmanfm-qt as one picture the size of the screen, stretched across it:
+// each half of the screen shows its own, centred there over black.
+class LxqtSpanned : public Lxqt {};
+
+TEST_P(LxqtSpanned, ShowsTwoMonitorsPicturesAcrossTheScreen) {
+    std::vector<MonitorWallpaper> monitors;
+    const std::tuple<const char*, QRect, Qt::GlobalColor> halves[] = {
+        {"LEFT", QRect(0, 0, 320, 480), Qt::red}, {"RIGHT", QRect(320, 0, 320, 480), Qt::blue}};
+    for (const auto& [name, area, colour] : halves) {
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(colour);
+        Store(picture, std::string(name) + ".bmp");
+        monitors.push_back({name, area, session_->Home() + "/pics/" + name + ".bmp"});
+    }
+    ASSERT_TRUE(wallpaper_->SetWallpaperFile(monitors[0].bitmap));
+    wallpaper_->SetMonitorWallpapers(monitors);
+    ASSERT_TRUE(wallpaper_->RefreshDesktopWallpaper()) << wallpaper_->TakeFailureReport();
+
+    QImage shot;
+    const auto shows = [&](QPoint at, QRgb colour) { return (shot.pixel(at) & 0xffffff) == colour; };
+    test::Eventually(
+        [&] {
+            shot = session_->Screenshot();
+            return !shot.isNull() && shows({160, 240}, 0xff0000u) && shows({480, 240}, 0x0000ffu);
+        },
+        kShown);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shows({160, 240}, 0xff0000u)) << QColor(shot.pixel(160, 240)).name().toStdString();
+    EXPECT_TRUE(shows({480, 240}, 0x0000ffu)) << QColor(shot.pixel(480, 240)).name().toStdString();
+    EXPECT_TRUE(shows({160, 300}, 0u) && shows({480, 300}, 0u)) << "not centred on each monitor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Centre, LxqtSpanned, ::testing::Values(WallpaperPlacement::Centre), PlacementName);
+
 // pcmanfm-qt down: a change is refused and said, and the picture its settings name stays.
 using LxqtDown = Lxqt;
 
