@@ -30,7 +30,8 @@ struct DuringTheScan {
 };
 
 TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds) {
-    // Enough folders that scanning them takes well over a second here.
+    // 30,000 files: the scan breathes about 58 times, each held 30 ms, so it lasts well over the 0.8 s
+    // below however fast the machine reads folders.
     const LargeFolderTree large(100, 300);
     ASSERT_TRUE(large.Made());
     const std::string& tree = large.Root();
@@ -38,6 +39,7 @@ TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds
                   "\n[CHECKED]\nDIR0=1\n");
     TestForm& f = Start();
     f.realChange = true;
+    f.breathPause = std::chrono::milliseconds(30);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
 

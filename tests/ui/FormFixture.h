@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Application.h"
@@ -88,7 +90,13 @@ public:
         }
     }
     std::vector<Monitor> SessionMonitorList() const override { return monitors; }
+    bool KeepGoing() override {
+        std::this_thread::sleep_for(breathPause);
+        return TForm1::KeepGoing();
+    }
     const FakeClock* clock = nullptr;
+    // Held at each of the scan's breaths, so that a test's scan lasts as long as it needs on any machine.
+    std::chrono::milliseconds breathPause{0};
     int changes = 0;
     std::vector<Monitor> monitors;  // the session's, as the change sees them: none unless a test sets them
     // Off: a change only counts and stamps the time; on: the real scan, pick and apply run.
