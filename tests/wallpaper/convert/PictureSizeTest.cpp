@@ -14,14 +14,14 @@
 namespace drivane::test {
 namespace {
 
-std::string Big32(uint32_t value) {
+std::string BigEndian32(uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
             static_cast<char>(value)};
 }
 
 // An ISO box of `type` holding `body`; a full box has its version and flags in front.
 std::string Box(const std::string& type, const std::string& body) {
-    return Big32(static_cast<uint32_t>(body.size() + 8)) + type + body;
+    return BigEndian32(static_cast<uint32_t>(body.size() + 8)) + type + body;
 }
 std::string FullBox(const std::string& type, uint8_t version, const std::string& body) {
     return Box(type, std::string(1, static_cast<char>(version)) + std::string(3, '\0') + body);
@@ -44,9 +44,9 @@ struct HeifBoxes {
             ipco += properties[i];
             associations += static_cast<char>(0x80 | (i + 1));
         }
-        const std::string ipma =
-            FullBox("ipma", 0,
-                    Big32(1) + std::string("\0\1", 2) + static_cast<char>(properties.size()) + associations);
+        const std::string ipma = FullBox(
+            "ipma", 0,
+            BigEndian32(1) + std::string("\0\1", 2) + static_cast<char>(properties.size()) + associations);
         const std::string meta = FullBox(
             "meta", 0,
             FullBox("hdlr", 0, std::string(4, '\0') + "pict" + std::string(13, '\0')) +
@@ -57,14 +57,15 @@ struct HeifBoxes {
 };
 
 std::string Ispe(uint32_t width, uint32_t height) {
-    return FullBox("ispe", 0, Big32(width) + Big32(height));
+    return FullBox("ispe", 0, BigEndian32(width) + BigEndian32(height));
 }
 std::string Irot(uint8_t quarterTurns) {
     return Box("irot", std::string(1, static_cast<char>(quarterTurns)));
 }
 std::string Clap(uint32_t widthN, uint32_t widthD, uint32_t heightN, uint32_t heightD) {
-    return Box("clap", Big32(widthN) + Big32(widthD) + Big32(heightN) + Big32(heightD) + Big32(0) + Big32(1) +
-                           Big32(0) + Big32(1));
+    return Box("clap", BigEndian32(widthN) + BigEndian32(widthD) + BigEndian32(heightN) +
+                           BigEndian32(heightD) + BigEndian32(0) + BigEndian32(1) + BigEndian32(0) +
+                           BigEndian32(1));
 }
 
 JpegPicture FlatJpeg(int width, int height) {
@@ -225,7 +226,7 @@ TEST_F(PictureSizeTest, HeadersOfEachType) {
          {PictureSize{100, 3}}},
         {"HEIF: a large box before 'meta' is skipped",
          HeifBoxes{.properties = {Ispe(8, 9)},
-                   .before = Big32(1) + "mdat" + Big32(0) + Big32(16 + 6) + "coded!"}
+                   .before = BigEndian32(1) + "mdat" + BigEndian32(0) + BigEndian32(16 + 6) + "coded!"}
              .Bytes(),
          T::Heif,
          {PictureSize{8, 9}}},
