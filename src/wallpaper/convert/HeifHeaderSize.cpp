@@ -218,7 +218,7 @@ PictureSize HeifHeaderSize(HeaderBytes& bytes) {
         }
         const uint8_t* head = bytes.At(offset, 8);
         uint64_t size = Big32(head);
-        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
         uint64_t header = 8;
         if (size == 1) {
             const uint8_t* large = bytes.At(offset + 8, 8);
