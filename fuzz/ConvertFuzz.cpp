@@ -31,8 +31,11 @@ void CheckBitmap(const std::string& path, const drivane::SizeReading& header) {
     const auto height = static_cast<int32_t>(drivane::ReadLittle32(bmp.data() + 22));
     const uint32_t bits = drivane::ReadLittle32(bmp.data() + 26) >> 16;
     Check(width > 0 && height > 0, "not a bottom-up picture of positive size");
-    Check(header.size && header.size->width == static_cast<uint32_t>(width) &&
-              header.size->height == static_cast<uint32_t>(height),
+    // A header the size reader finds damaged where the decoder is lenient (libheif reads past a damaged
+    // item property table) leaves the picture's shape unknown, which every monitor takes; a size it does
+    // give must be the picture's.
+    Check(!header.size || (header.size->width == static_cast<uint32_t>(width) &&
+                           header.size->height == static_cast<uint32_t>(height)),
           "the picture's header tells another size");
     const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
     Check(drivane::ReadLittle32(bmp.data() + 10) + stride * static_cast<uint64_t>(height) == bmp.size(),

@@ -44,8 +44,9 @@ TEST_F(DirectoryScanWin32Test, TakesEnabledPicturesByExtensionWithOneBackslash) 
         Make(file);
     }
     types.gif = false;
+    types.png = false;
     std::vector<std::string> expected = {root + "\\a.jpg", root + "\\B.JPG", root + "\\c.Jpg",
-                                         root + "\\e.bmp"};
+                                         root + "\\d.jpeg", root + "\\e.bmp"};
     // A leading dot hides nothing on Windows; Wine, though, gives such names the hidden attribute.
     if ((GetFileAttributesW(wide::Widen(root + "\\.dot.jpg").c_str()) & FILE_ATTRIBUTE_HIDDEN) == 0) {
         expected.push_back(root + "\\.dot.jpg");

@@ -73,7 +73,9 @@ protected:
 
 TEST_F(PictureSizeCacheTest, SavedSizesAnswerWithoutReadingAgain) {
     SaveThreeEntries();
-    EXPECT_EQ(cacheFile_, home_.file(".cache/drivane/picture-sizes"));
+    // The user's cache folder (XDG_CACHE_HOME, LOCALAPPDATA), which the throwaway home holds.
+    EXPECT_TRUE(cacheFile_.starts_with(home_.file(""))) << cacheFile_;
+    EXPECT_TRUE(cacheFile_.ends_with("picture-sizes")) << cacheFile_;
     reads_.clear();
 
     PictureSizeCache cache = NewCache();

@@ -16,6 +16,7 @@ TEST(PathsWin32Test, FilesLiveInTheUsersApplicationDataFolders) {
     EXPECT_EQ(paths::SettingsFilePath(), base + "\\AppData\\Roaming\\Drivane\\drivane.ini");
     EXPECT_EQ(paths::ConfigDirectory(), base + "\\AppData\\Roaming\\Drivane");
     EXPECT_EQ(paths::ConvertedBitmapPath(), base + "\\AppData\\Local\\Drivane\\drivane.bmp");
+    EXPECT_EQ(paths::PictureSizeCachePath(), base + "\\AppData\\Local\\Drivane\\picture-sizes");
     EXPECT_EQ(paths::OldSettingsFilePath(), "c:\\drivane.ini");
 }
 
