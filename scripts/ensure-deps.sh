@@ -25,6 +25,7 @@ test_packages=(
   libgtest-dev libgmock-dev
   ccache  # repeated builds of make test and make check take unchanged sources from its cache
   openbox trayer xdotool
+  x11-xserver-utils  # xrandr: two monitors on one X screen for the session test of a picture per monitor
   xwallpaper  # another program setting the X root's background at the same moment as Drivane
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
   clang libclang-rt-14-dev

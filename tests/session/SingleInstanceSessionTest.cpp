@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "session/SessionFixture.h"
+#include "settings/IniFile.h"
 #include "support/Pictures.h"
 #include "support/TempHome.h"
 
@@ -167,6 +168,36 @@ TEST_F(SingleInstanceSession, ChangeWithNoneRunningChangesOnceWithoutAWindow) {
     // And --quit with none running ends quietly.
     ChildProcess quit = StartCopy({"--quit"}, "quit.log");
     EXPECT_EQ(quit.WaitFor(30s), 0);
+}
+
+// Two RandR monitors on the session's one screen, the right one portrait-shaped: a one-off change with a
+// picture per monitor leaves each monitor its own picture on the screen, the primary's named by ACTUALFILE.
+TEST_F(SingleInstanceSession, ADifferentPictureOnEachMonitorReachesTheScreen) {
+    ChildProcess::Options tool;
+    tool.environment = session_->Environment();
+    for (const std::vector<std::string>& monitor :
+         {std::vector<std::string>{"xrandr", "--setmonitor", "LEFT", "640/169x768/203+0+0", "screen"},
+          std::vector<std::string>{"xrandr", "--setmonitor", "RIGHT", "384/102x768/203+640+0", "none"}}) {
+        ChildProcess xrandr = ChildProcess::Start(monitor, tool);
+        if (!xrandr.Running()) {
+            GTEST_SKIP() << "xrandr is not installed";
+        }
+        ASSERT_EQ(xrandr.WaitFor(10s), 0) << monitor[3];
+    }
+    WriteOptions("PERMONITOR=1\n");
+    ChildProcess change = StartCopy({"--change"}, "change.log");
+    ASSERT_EQ(change.WaitFor(30s), 0) << ReadBytes(Home() + "/change.log");
+
+    const std::optional<unsigned long> left = ScreenPixel(session_->Display(), 10, 10);
+    const std::optional<unsigned long> right = ScreenPixel(session_->Display(), 1000, 10);
+    ASSERT_TRUE(left && right);
+    EXPECT_NE(*left, *right) << "both monitors show one picture";
+    for (const unsigned long colour : {*left, *right}) {
+        EXPECT_TRUE(colour == 0xff0000u || colour == 0x00ff00u) << std::hex << colour;
+    }
+    EXPECT_TRUE(CurrentPictureColour() == *left || CurrentPictureColour() == *right);
+    EXPECT_NE(IniFile(SettingsPath()).ReadString("MONITORS", "RIGHT", "<none>"), "<none>")
+        << "the right monitor's picture is not recorded";
 }
 
 }  // namespace

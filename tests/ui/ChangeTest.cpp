@@ -38,6 +38,9 @@ TEST_F(ChangeTest, ChangeFromTheListedFoldersAppliesAnotherPicture) {
                   "\n[CHECKED]\nDIR0=1\n");
     TestForm& f = Start();
     f.realChange = true;
+    // A settings file from before the per-monitor and once-each options, on two monitors: one picture for
+    // all of them, picked as ever.
+    f.monitors = {{"LEFT", QRect(0, 0, 800, 600)}, {"RIGHT", QRect(800, 0, 600, 800)}};
 
     std::set<std::string> applied;
     for (int i = 0; i < 12; ++i) {
@@ -56,6 +59,10 @@ TEST_F(ChangeTest, ChangeFromTheListedFoldersAppliesAnotherPicture) {
     EXPECT_EQ(f.imglabel->text(), QString::fromStdString(Key("ACTUALFILE")));
     EXPECT_FALSE(std::filesystem::exists(paths::ShownPicturesFilePath()))
         << "no round while the option is off";
+    EXPECT_TRUE(std::none_of(desktop.calls.begin(), desktop.calls.end(),
+                             [](const std::string& call) { return call.rfind("monitors", 0) == 0; }));
+    EXPECT_FALSE(std::filesystem::exists(paths::MonitorBitmapPath("RIGHT")));
+    EXPECT_EQ(Settings().find("[MONITORS]"), std::string::npos);
 }
 
 // Ticked, the changes go through every picture before any comes again; a picture that cannot be shown
