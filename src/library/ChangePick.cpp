@@ -73,7 +73,8 @@ std::vector<int> PickForMonitorsChange(const std::vector<std::string>& candidate
         return pickAmong(all);
     }
     const std::string path = paths::ShownPicturesFilePath();
-    StoredRound round{FolderListHash(folders), LoadRound(path, FolderListHash(folders))};
+    const uint64_t folderList = FolderListHash(folders);
+    StoredRound round{folderList, LoadRound(path, folderList)};
     const std::unordered_set<uint64_t> shown(round.shown.begin(), round.shown.end());
     std::vector<std::size_t> unshown;
     std::unordered_set<uint64_t> unshownPictures;

@@ -35,12 +35,6 @@ bool NamesPreviousPicture(const std::string& last) {
     return !last.empty() && last != keys::kLastFile.startDefault;
 }
 
-// The monitors a change gives pictures of their own, by the settings file as it is now.
-std::vector<Monitor> MonitorsOfOwnPictureNow(const std::vector<Monitor>& session) {
-    IniFile settings(paths::SettingsFilePath());
-    return MonitorsOfOwnPicture(settings, session);
-}
-
 }  // namespace
 
 void TForm1::ChangeWallpaperRandomly() {
@@ -76,10 +70,10 @@ void TForm1::ChangeWallpaperRandomly() {
     if (closed_) {
         return;  // closed while the scan ran
     }
-    const std::vector<Monitor> monitors = MonitorsOfOwnPictureNow(SessionMonitorList());
+    const std::vector<Monitor> monitors = MonitorsOfOwnPicture(PerMonitor->Checked(), SessionMonitorList());
     if (!monitors.empty()) {
         ChangeOnEachMonitor(monitors, FileList->Items(), folders, ShowEachOnce->Checked(), RandomInt, *this,
-                            {services_.desktop, services_.activeDesktop, services_.clock});
+                            ChangeServices());
         return;
     }
     const int chosen = PickForChange(FileList->Items(), current, folders, ShowEachOnce->Checked(), RandomInt);
@@ -136,9 +130,9 @@ void TForm1::PreviousWallpaperClick() {
     if (changing_) {
         return;
     }
-    const std::vector<Monitor> monitors = MonitorsOfOwnPictureNow(SessionMonitorList());
+    const std::vector<Monitor> monitors = MonitorsOfOwnPicture(PerMonitor->Checked(), SessionMonitorList());
     if (!monitors.empty()) {
-        PreviousOnEachMonitor(monitors, *this, {services_.desktop, services_.activeDesktop, services_.clock});
+        PreviousOnEachMonitor(monitors, *this, ChangeServices());
         return;
     }
     const std::string previous = Settings().ReadString(keys::kDrivane, keys::kLastFile.name, "");
@@ -147,8 +141,12 @@ void TForm1::PreviousWallpaperClick() {
     }
 }
 
+ApplyServices TForm1::ChangeServices() const {
+    return {services_.desktop, services_.activeDesktop, services_.clock};
+}
+
 void TForm1::ApplyWallpaper(const std::string& path) {
-    drivane::ApplyWallpaper(path, *this, {services_.desktop, services_.activeDesktop, services_.clock});
+    drivane::ApplyWallpaper(path, *this, ChangeServices());
 }
 
 void TForm1::SetImageLabels(const QString& current, const QString& previous) {

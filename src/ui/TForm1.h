@@ -101,6 +101,8 @@ public:
     virtual void ChangeWallpaperRandomly();
     // Makes the picture at `path` the wallpaper (the one road of every change).
     void ApplyWallpaper(const std::string& path);
+    // What a change of the window's reaches: the desktop, the Active Desktop and the clock.
+    ApplyServices ChangeServices() const;
     // The session's monitors, primary first; tests stand in for them.
     virtual std::vector<Monitor> SessionMonitorList() const { return SessionMonitors(); }
 

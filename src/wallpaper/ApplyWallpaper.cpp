@@ -49,6 +49,37 @@ PictureType UsableType(const std::string& path) {
     return *type;
 }
 
+// How the settings file places the wallpaper.
+struct StoredPlacement {
+    bool tile;
+    bool stretch;
+    StretchMode mode;
+};
+
+StoredPlacement ReadPlacement(IniFile& settings) {
+    using namespace keys;
+    return {
+        settings.ReadBool(kDrivane, kTile.name, false), settings.ReadBool(kDrivane, kStretch.name, true),
+        StretchModeFromNumber(settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault))};
+}
+
+// Hands the bitmap and its placement to the desktop setter, which shows them at its refresh.
+void StoreWallpaper(DesktopWallpaper& desktop, const std::string& bitmap, const StoredPlacement& placement) {
+    desktop.SetWallpaperFile(bitmap);
+    desktop.SetWallpaperTile(placement.tile);
+    desktop.SetWallpaperStretch(placement.stretch, placement.mode);
+}
+
+// `path` becomes the current picture, and the one it replaces the previous picture, in the settings file and
+// on the labels.
+void RecordCurrentPicture(IniFile& settings, const std::string& path, ApplyTarget& target) {
+    using namespace keys;
+    const std::string previous = settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault);
+    settings.WriteString(kDrivane, kLastFile.name, previous);
+    settings.WriteString(kDrivane, kActualFile.name, path);
+    target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
+}
+
 // Stamps the change's time, then hands it to the Active Desktop step.
 void FinishChange(IniFile& settings, ApplyTarget& target, const ApplyServices& services) {
     using namespace keys;
@@ -66,25 +97,16 @@ void ApplyWallpaper(const std::string& path, ApplyTarget& target, const ApplySer
     const PictureType type = UsableType(path);
     const std::string bitmap = paths::ConvertedBitmapPath();
     IniFile settings(paths::SettingsFilePath());
-    using namespace keys;
-    const std::string previous = settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault);
-    settings.WriteString(kDrivane, kLastFile.name, previous);
-    settings.WriteString(kDrivane, kActualFile.name, path);
-    target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
+    RecordCurrentPicture(settings, path, target);
 
     // The picture is decoded once: a desktop that draws it itself takes its rows while they are stored
     // into the bitmap, and shows them only after the bitmap has replaced the old one.
-    const bool tile = settings.ReadBool(kDrivane, kTile.name, false);
-    const bool stretch = settings.ReadBool(kDrivane, kStretch.name, true);
-    const StretchMode mode =
-        StretchModeFromNumber(settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault));
+    const StoredPlacement placement = ReadPlacement(settings);
     const std::unique_ptr<convert::RowSink> gathered =
-        services.desktop.GatherPictureRows(tile, stretch, mode);
+        services.desktop.GatherPictureRows(placement.tile, placement.stretch, placement.mode);
     ConvertIntoPlace(path, type, bitmap, gathered.get());
 
-    services.desktop.SetWallpaperFile(bitmap);
-    services.desktop.SetWallpaperTile(tile);
-    services.desktop.SetWallpaperStretch(stretch, mode);
+    StoreWallpaper(services.desktop, bitmap, placement);
     if (gathered) {
         services.desktop.RefreshDesktopWallpaperFrom(*gathered);
     } else {
@@ -99,10 +121,7 @@ void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTa
     using namespace keys;
     const std::string primaryBitmap = paths::ConvertedBitmapPath();
     IniFile settings(paths::SettingsFilePath());
-    const bool tile = settings.ReadBool(kDrivane, kTile.name, false);
-    const bool stretch = settings.ReadBool(kDrivane, kStretch.name, true);
-    const StretchMode mode =
-        StretchModeFromNumber(settings.ReadInteger(kDrivane, kStretchMode.name, kStretchMode.startDefault));
+    const StoredPlacement placement = ReadPlacement(settings);
 
     std::exception_ptr failure;  // the first picture that could not be shown
     std::vector<MonitorWallpaper> shown;
@@ -113,11 +132,7 @@ void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTa
         try {
             ConvertIntoPlace(path, UsableType(path), bitmap, nullptr);
             if (primary) {
-                const std::string previous =
-                    settings.ReadString(kDrivane, kActualFile.name, kActualFile.startDefault);
-                settings.WriteString(kDrivane, kLastFile.name, previous);
-                settings.WriteString(kDrivane, kActualFile.name, path);
-                target.SetImageLabels(QString::fromUtf8(path), QString::fromUtf8(previous));
+                RecordCurrentPicture(settings, path, target);
             } else {
                 settings.WriteString(kPreviousMonitors, monitor.name,
                                      settings.ReadString(kMonitors, monitor.name, ""));
@@ -135,9 +150,7 @@ void ApplyMonitorWallpapers(const std::vector<MonitorPicture>& pictures, ApplyTa
         }
     }
 
-    services.desktop.SetWallpaperFile(primaryBitmap);
-    services.desktop.SetWallpaperTile(tile);
-    services.desktop.SetWallpaperStretch(stretch, mode);
+    StoreWallpaper(services.desktop, primaryBitmap, placement);
     services.desktop.SetMonitorWallpapers(std::move(shown));
     services.desktop.RefreshDesktopWallpaper();
     FinishChange(settings, target, services);

@@ -7,12 +7,16 @@
 
 namespace drivane {
 
-std::vector<Monitor> MonitorsOfOwnPicture(IniFile& settings, const std::vector<Monitor>& session) {
-    if (session.size() < 2 ||
-        !settings.ReadBool(keys::kDrivane, keys::kPerMonitor.name, keys::kPerMonitor.startDefault)) {
+std::vector<Monitor> MonitorsOfOwnPicture(bool perMonitor, const std::vector<Monitor>& session) {
+    if (!perMonitor || session.size() < 2) {
         return {};
     }
     return session;
+}
+
+std::vector<Monitor> MonitorsOfOwnPicture(IniFile& settings, const std::vector<Monitor>& session) {
+    return MonitorsOfOwnPicture(
+        settings.ReadBool(keys::kDrivane, keys::kPerMonitor.name, keys::kPerMonitor.startDefault), session);
 }
 
 bool PreviousOnEachMonitor(const std::vector<Monitor>& monitors, ApplyTarget& target,

@@ -11,9 +11,11 @@
 
 namespace drivane {
 
-// The monitors a random change gives a picture of their own: those of `session` (primary first), when the
-// settings ask for a different picture on each monitor and there is more than one. Empty otherwise: the
-// change shows one picture, as it always did.
+// The monitors a random change gives a picture of their own: those of `session` (primary first), when
+// `perMonitor` (the window's box, or PERMONITOR of the settings file) asks for a different picture on each
+// monitor and there is more than one. Empty otherwise: the change shows one picture, as it always did.
+std::vector<Monitor> MonitorsOfOwnPicture(bool perMonitor, const std::vector<Monitor>& session);
+// The same by PERMONITOR of the settings file (off when missing), for a change without a window.
 std::vector<Monitor> MonitorsOfOwnPicture(IniFile& settings, const std::vector<Monitor>& session);
 
 // A random change with a picture for each of `monitors` (MonitorsOfOwnPicture, at least two) from
