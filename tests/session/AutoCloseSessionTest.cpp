@@ -28,7 +28,9 @@ TEST_P(AutoCloseSession, CountsDownInTheTitleAndEnds) {
                 titles.insert(window->name);
                 iconic = iconic || window->wmState == 3;
                 hiddenState = hiddenState || window->HasNetState("_NET_WM_STATE_HIDDEN");
-                withdrawn = withdrawn || (iconic && window->wmState != 3);
+                // Once "Drivane: 0" is up the next tick closes the window, which withdraws it on its way out:
+                // only a state left before that is the program restoring or hiding itself.
+                withdrawn = withdrawn || (iconic && window->wmState != 3 && titles.count("Drivane: 0") == 0);
             }
             return !drivane_.Running();
         },
