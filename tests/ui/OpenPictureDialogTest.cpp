@@ -23,6 +23,11 @@ void AnswerFileDialogWith(const QString& file) {
     QObject::connect(poll, &QTimer::timeout, [poll, file] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
             poll->deleteLater();
+            // selectFile leaves the name field alone while it has the focus, as it has once the dialog
+            // is the active window.
+            if (QWidget* focused = dialog->focusWidget()) {
+                focused->clearFocus();
+            }
             dialog->selectFile(file);
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
         }
@@ -75,10 +80,14 @@ TEST_F(OpenPictureDialogTest, TheDriveListShowsRootsInTheSystemsForm) {
     browser.SetDirectory(home.path());
     TDriveComboBox drives(&browser, nullptr);
     ASSERT_GT(drives.count(), 0);
+    QStringList listed;
     for (int i = 0; i < drives.count(); ++i) {
         EXPECT_EQ(drives.itemText(i), QDir::toNativeSeparators(drives.itemText(i)));
+        listed << drives.itemText(i);
     }
-    EXPECT_TRUE(browser.Directory().startsWith(drives.currentText())) << browser.Directory().toStdString();
+    EXPECT_TRUE(browser.Directory().startsWith(drives.currentText()))
+        << browser.Directory().toStdString() << " on " << drives.currentText().toStdString() << " of "
+        << listed.join(' ').toStdString();
 }
 
 // The preview is made by Drivane's own decoders, as the wallpaper would be: shrunk to the box (a small

@@ -10,7 +10,8 @@ namespace drivane {
 TDriveComboBox::TDriveComboBox(TDirectoryListBox* directoryList, QWidget* parent)
     : QComboBox(parent), directoryList_(directoryList) {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady()) {
+        // A drive that is there but not ready (no disc, a label the system may not read) is still listed.
+        if (volume.isValid()) {
             // Qt says "C:/"; the browser and the settings use the system's own "C:\".
             addItem(QDir::toNativeSeparators(volume.rootPath()));
         }
@@ -22,10 +23,15 @@ TDriveComboBox::TDriveComboBox(TDirectoryListBox* directoryList, QWidget* parent
 }
 
 void TDriveComboBox::SelectVolumeOf(const QString& directory) {
-    const int index = findText(QDir::toNativeSeparators(QStorageInfo(directory).rootPath()));
-    if (index >= 0) {
-        setCurrentIndex(index);
+    const QString root = QDir::toNativeSeparators(QStorageInfo(directory).rootPath());
+    if (root.isEmpty()) {
+        return;
     }
+    // The browser's own volume is always offered, even when the volume list left it out.
+    if (findText(root) < 0) {
+        addItem(root);
+    }
+    setCurrentIndex(findText(root));
 }
 
 }  // namespace drivane
