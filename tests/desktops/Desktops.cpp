@@ -65,14 +65,16 @@ bool StartXfce(HeadlessDesktop& session) {
                    nullptr, 5000)) {
         return session.Fail("xfconfd did not take the icon style");
     }
+    const QImage bare = session.Screenshot();
     if (!session.Start({"xfdesktop", "--disable-wm-check"})) {
         return false;
     }
-    // xfdesktop writes the keys of its monitors at start.
+    // xfdesktop writes the keys of its monitors at start. It loads its first backdrop in the background:
+    // a picture set before that has been painted can be painted over by it, on a loaded machine.
     if (!Eventually(
             [&] {
                 return XfconfValue(*bus, "/backdrop/screen0/monitorscreen/workspace0/last-image") &&
-                       bus->HasOwner("org.xfce.xfdesktop");
+                       bus->HasOwner("org.xfce.xfdesktop") && session.Screenshot() != bare;
             },
             kStartTime)) {
         return session.Fail("xfdesktop did not come up");
