@@ -91,6 +91,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program opens at run time rather than links, so dpkg-shlibdeps cannot see it: Qt's Wayland
 # platform plugin (the window on Wayland sessions; X11 sessions do not need it) and libcanberra (the
 # minimise and restore sounds; silence without it). swaybg draws the wallpaper on the wlroots compositors.
+# libheif, which Drivane opens at the first HEIC or AVIF picture rather than at start, is a plain
+# dependency: those pictures are among the types it takes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libheif1 (>= 1.15)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, libcanberra0")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "swaybg")
 set(CPACK_STRIP_FILES ON)

@@ -1,7 +1,5 @@
 #include "wallpaper/convert/Decoders.h"
 
-#include <libheif/heif.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "platform/FileIo.h"
 #include "wallpaper/convert/BmpWriter.h"
+#include "wallpaper/convert/HeifLibrary.h"
 #include "wallpaper/convert/InputFile.h"
 #include "wallpaper/convert/PictureFault.h"
 
@@ -90,23 +89,14 @@ const heif_reader kReader = {
 };
 
 struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { Heif().heif_context_free(context); }
 };
 struct HandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const { Heif().heif_image_handle_release(handle); }
 };
 struct ImageRelease {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_image* image) const { Heif().heif_image_release(image); }
 };
-
-// libheif registers its decoders once for the process; they stay until it ends.
-void InitialiseOnce() {
-    static const bool initialised = [] {
-        heif_init(nullptr);
-        return true;
-    }();
-    (void)initialised;
-}
 
 [[noreturn]] void ThrowFor(const heif_error& error, const FileReader& reader) {
     if (reader.error != 0) {
@@ -148,17 +138,17 @@ void Check(const heif_error& error, const FileReader& reader) {
 // Refuses, before libheif allocates anything for it, a picture too large for a wallpaper or for the
 // memory its decoding takes. The coded size (ispe) is what the decoder allocates; the size after cropping
 // and rotation is what we store.
-void CheckSize(const heif_image_handle* handle, const BmpLayout& layout, bool alpha) {
+void CheckSize(const HeifLibrary& lib, const heif_image_handle* handle, const BmpLayout& layout, bool alpha) {
     CheckBmpLayout(layout);
-    const int codedWidth = heif_image_handle_get_ispe_width(handle);
-    const int codedHeight = heif_image_handle_get_ispe_height(handle);
+    const int codedWidth = lib.heif_image_handle_get_ispe_width(handle);
+    const int codedHeight = lib.heif_image_handle_get_ispe_height(handle);
     if (codedWidth <= 0 || codedHeight <= 0) {
         ThrowDamaged();
     }
     CheckBmpLayout(BmpLayout::Rgb24(static_cast<uint32_t>(codedWidth), static_cast<uint32_t>(codedHeight)));
     // Coded planes at full resolution (the most a chroma format takes), two bytes a sample past 8 bits,
     // and the 8-bit interleaved picture converted from them.
-    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle);
+    const int bits = lib.heif_image_handle_get_luma_bits_per_pixel(handle);
     const uint64_t channels = alpha ? 4 : 3;
     const uint64_t perPixel = channels * (bits > 8 ? 2 : 1) + channels;
     if (uint64_t{static_cast<uint32_t>(codedWidth)} * static_cast<uint32_t>(codedHeight) * perPixel >
@@ -194,7 +184,7 @@ void RgbaOverBlackToBgr(const uint8_t* rgba, uint8_t* bgr, std::size_t width, bo
 }
 
 void Convert(InputFile& input, const OutputFile& target) {
-    InitialiseOnce();
+    const HeifLibrary& lib = Heif();
     FileReader reader{.fd = input.descriptor(), .size = static_cast<int64_t>(input.size())};
     // The 'ftyp' box is there (the caller saw its type); its major brand follows the type.
     char brand[4] = {};
@@ -202,30 +192,30 @@ void Convert(InputFile& input, const OutputFile& target) {
         input.ReadAt(8, brand, sizeof brand);
         reader.compactLayout = std::memcmp(brand, "mif3", 4) == 0;
     }
-    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    const std::unique_ptr<heif_context, ContextFree> context(lib.heif_context_alloc());
     if (!context) {
         throw std::bad_alloc();
     }
-    heif_context_set_maximum_image_size_limit(context.get(), kMaxItemSide);
-    Check(heif_context_read_from_reader(context.get(), &kReader, &reader, nullptr), reader);
+    lib.heif_context_set_maximum_image_size_limit(context.get(), kMaxItemSide);
+    Check(lib.heif_context_read_from_reader(context.get(), &kReader, &reader, nullptr), reader);
 
     // The picture the file names as its own: what a viewer shows, also for a file holding several
     // pictures or a still with a sequence.
     heif_image_handle* primary = nullptr;
-    Check(heif_context_get_primary_image_handle(context.get(), &primary), reader);
+    Check(lib.heif_context_get_primary_image_handle(context.get(), &primary), reader);
     const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
 
     // libheif applies the file's own turns, mirrors and crop (irot, imir, clap) while decoding, which is
     // how the picture is meant to be shown. An Exif orientation the file may also carry says the same
     // thing again for other readers and is left alone.
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const int width = lib.heif_image_handle_get_width(handle.get());
+    const int height = lib.heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0) {
         ThrowDamaged();
     }
     const BmpLayout layout = BmpLayout::Rgb24(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    CheckSize(handle.get(), layout, alpha);
+    const bool alpha = lib.heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    CheckSize(lib, handle.get(), layout, alpha);
 
     // Before the decoding, so that a full disk is found out before the work.
     BmpOutput out(target, layout);
@@ -233,19 +223,19 @@ void Convert(InputFile& input, const OutputFile& target) {
     // Interleaved RGB and RGBA are 8 bits a sample: libheif reduces 10- and 12-bit pictures to them (and
     // converts YCbCr by the file's own matrix). Colour profiles are not applied.
     heif_image* decoded = nullptr;
-    Check(heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
+    Check(lib.heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
+                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
           reader);
     const std::unique_ptr<heif_image, ImageRelease> image(decoded);
 
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (pixels == nullptr || heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
-        heif_image_get_height(image.get(), heif_channel_interleaved) != height ||
-        heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8) {
+    const uint8_t* pixels = lib.heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (pixels == nullptr || lib.heif_image_get_width(image.get(), heif_channel_interleaved) != width ||
+        lib.heif_image_get_height(image.get(), heif_channel_interleaved) != height ||
+        lib.heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) != 8) {
         ThrowDamaged();
     }
-    const bool premultiplied = heif_image_is_premultiplied_alpha(image.get()) != 0;
+    const bool premultiplied = lib.heif_image_is_premultiplied_alpha(image.get()) != 0;
     for (uint32_t y = 0; y < layout.height; ++y) {
         const uint8_t* row = pixels + static_cast<std::size_t>(stride) * y;
         if (alpha) {
