@@ -1,8 +1,6 @@
 #include "app/SingleInstance.h"
 
 #include <QDeadlineTimer>
-#include <QLocalSocket>
-#include <QTimer>
 #include <algorithm>
 #include <thread>
 
@@ -22,12 +20,6 @@ std::chrono::milliseconds Remaining(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(deadline.remainingTime());
 }
 
-// Cuts a sender off without an answer.
-void Drop(QLocalSocket* socket) {
-    socket->abort();
-    socket->deleteLater();
-}
-
 }  // namespace
 
 SingleInstance::SingleInstance(InstanceAddress address, std::chrono::milliseconds patience)
@@ -35,12 +27,10 @@ SingleInstance::SingleInstance(InstanceAddress address, std::chrono::millisecond
     // The lock is held for as long as the program runs: only a holder that is gone makes it stale, never
     // its age.
     lock_.setStaleLockTime(0);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
 }
 
 SingleInstance::~SingleInstance() {
-    server_.close();
+    server_.reset();
     if (lock_.isLocked()) {
         lock_.unlock();
     }
@@ -72,24 +62,10 @@ SingleInstance::Outcome SingleInstance::Claim(Command command) {
 }
 
 bool SingleInstance::HandOver(Command command, std::chrono::milliseconds limit) {
-    const QDeadlineTimer deadline(limit);
-    QLocalSocket socket;
-    socket.connectToServer(address_.serverName);
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-        return false;
-    }
-    socket.write(instance_message::Request(command));
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-        return false;
-    }
     // A copy that ends before it answers has not taken the command: the caller tries again, and may find
     // the lock free.
-    QByteArray answer;
-    while (answer.size() < instance_message::kAccepted.size() &&
-           socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        answer += socket.read(instance_message::kAccepted.size() - answer.size());
-    }
-    return answer == instance_message::kAccepted;
+    return AskLocalServer(address_.serverName, instance_message::Request(command),
+                          instance_message::kAccepted.size(), limit) == instance_message::kAccepted;
 }
 
 void SingleInstance::Listen() {
@@ -97,9 +73,11 @@ void SingleInstance::Listen() {
         return;  // running without a lock (ServerProblem says why): another copy may own the socket
     }
     // Whatever socket file is there was left by a copy that is gone: the lock is ours.
-    QLocalServer::removeServer(address_.serverName);
-    if (!server_.listen(address_.serverName)) {
-        serverProblem_ = server_.errorString();
+    server_ =
+        MakeLocalLineServer(instance_message::kMaxRequestSize, patience_,
+                            [this](const QByteArray& line, const LocalReply& reply) { Take(line, reply); });
+    if (!server_->Listen(address_.serverName)) {
+        serverProblem_ = server_->ErrorString();
     }
 }
 
@@ -112,40 +90,13 @@ void SingleInstance::Serve() {
     }
 }
 
-void SingleInstance::Accept() {
-    while (QLocalSocket* socket = server_.nextPendingConnection()) {
-        socket->setParent(this);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A sender that says nothing is not waited for.
-        QTimer::singleShot(patience_, socket, [socket] { Drop(socket); });
-        if (socket->bytesAvailable() > 0) {
-            Read(socket);
-        }
-    }
-}
-
-void SingleInstance::Read(QLocalSocket* socket) {
-    if (socket->state() != QLocalSocket::ConnectedState) {
-        return;
-    }
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() >= instance_message::kMaxRequestSize) {
-            Drop(socket);
-        }
-        return;
-    }
-    const QByteArray line = socket->readLine(instance_message::kMaxRequestSize);
+void SingleInstance::Take(const QByteArray& line, const LocalReply& reply) {
     const std::optional<Command> command = instance_message::ReadRequest(line);
-    // One request per connection: anything after it is no request of ours.
-    if (!command || socket->bytesAvailable() > 0) {
-        Drop(socket);
-        return;
+    if (!command) {
+        return;  // no answer: the sender is cut off
     }
     // The answer goes out before the command runs: the sender waits for nothing the command does.
-    socket->write(instance_message::kAccepted.data(), instance_message::kAccepted.size());
-    socket->flush();
-    socket->disconnectFromServer();
+    reply(QByteArray(instance_message::kAccepted.data(), instance_message::kAccepted.size()));
     Deliver(*command);
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "app/Command.h"
 #include "app/InstanceAddress.h"
-
-class QLocalSocket;
+#include "app/LocalChannel.h"
 
 namespace drivane {
 
@@ -58,8 +57,7 @@ Q_SIGNALS:
 
 private:
     bool HandOver(Command command, std::chrono::milliseconds limit);
-    void Accept();
-    void Read(QLocalSocket* socket);
+    void Take(const QByteArray& line, const LocalReply& reply);
     void Deliver(Command command);
 
     InstanceAddress address_;
@@ -67,7 +65,7 @@ private:
     QLockFile lock_;
     // Declared after the lock: the socket goes before the lock is let go, so that it never removes the
     // socket of a copy that took over.
-    QLocalServer server_;
+    std::unique_ptr<LocalLineServer> server_;
     QString serverProblem_;
     bool serving_ = false;
     std::vector<Command> pending_;
