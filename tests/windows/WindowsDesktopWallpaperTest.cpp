@@ -54,8 +54,16 @@ public:
         return answer;
     }
 
+    bool SetMonitorPictures(const std::vector<MonitorPictureCall>& pictures,
+                            DESKTOP_WALLPAPER_POSITION position) override {
+        monitorCalls.push_back({pictures, position});
+        return monitorAnswer;
+    }
+
     std::wstring failCreate;
     bool failSet = false;
+    std::vector<std::pair<std::vector<MonitorPictureCall>, DESKTOP_WALLPAPER_POSITION>> monitorCalls;
+    bool monitorAnswer = true;  // the shell has IDesktopWallpaper
     int openKeys = 0;
     std::vector<SystemCall> systemCalls;
     BOOL answer = TRUE;
@@ -247,6 +255,60 @@ TEST_F(WindowsDesktopWallpaperTest, TheSystemTakesARealRefresh) {
     EXPECT_EQ(Value(L"Wallpaper"), wide::Widen(bitmap));
     EXPECT_TRUE(real->RefreshDesktopWallpaper());
     EXPECT_EQ(real->TakeFailureReport(), "");
+}
+
+// Two monitors of different shapes, the second above the first's top and to its right.
+std::vector<MonitorWallpaper> TwoMonitors(const std::string& a, const std::string& b) {
+    return {{"\\\\.\\DISPLAY1", QRect(0, 0, 1280, 800), a},
+            {"\\\\.\\DISPLAY2", QRect(1280, -100, 768, 1024), b}};
+}
+
+TEST_F(WindowsDesktopWallpaperTest, EachMonitorGetsItsOwnPictureWhereTheShellPlacesThemOneByOne) {
+    struct Case {
+        bool tile, stretch;
+        StretchMode mode;
+        DESKTOP_WALLPAPER_POSITION position;
+    };
+    const Case cases[] = {{true, true, StretchMode::Fill, DWPOS_TILE},
+                          {false, true, StretchMode::Exactly, DWPOS_STRETCH},
+                          {false, true, StretchMode::Fill, DWPOS_FILL},
+                          {false, true, StretchMode::Fit, DWPOS_FIT},
+                          {false, false, StretchMode::Fit, DWPOS_CENTER}};
+    const std::string a = File("a.bmp");
+    const std::string b = File("b.bmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.position));
+        calls_->monitorCalls.clear();
+        wallpaper_->SetWallpaperTile(c.tile);
+        wallpaper_->SetWallpaperStretch(c.stretch, c.mode);
+        wallpaper_->SetMonitorWallpapers(TwoMonitors(a, b));
+        EXPECT_TRUE(wallpaper_->RefreshDesktopWallpaper());
+        ASSERT_EQ(calls_->monitorCalls.size(), 1u);
+        const auto& [pictures, position] = calls_->monitorCalls.front();
+        EXPECT_EQ(position, c.position);
+        ASSERT_EQ(pictures.size(), 2u);
+        EXPECT_EQ(pictures[0].bitmap, wide::Widen(a));
+        EXPECT_EQ(pictures[1].bitmap, wide::Widen(b));
+        const RECT second = pictures[1].area;
+        EXPECT_EQ(std::vector<LONG>({second.left, second.top, second.right, second.bottom}),
+                  std::vector<LONG>({1280, -100, 2048, 924}));
+    }
+    // The shell keeps each monitor's picture: a reload of the registry's one picture would undo them.
+    EXPECT_TRUE(calls_->systemCalls.empty());
+}
+
+TEST_F(WindowsDesktopWallpaperTest, WithoutTheShellsMonitorObjectThePrimarysPictureShowsOnEveryMonitor) {
+    calls_->monitorAnswer = false;
+    wallpaper_->SetMonitorWallpapers(TwoMonitors(File("a.bmp"), File("b.bmp")));
+    EXPECT_TRUE(wallpaper_->RefreshDesktopWallpaper());
+    EXPECT_EQ(calls_->monitorCalls.size(), 1u);
+    EXPECT_EQ(calls_->systemCalls.size(), 1u);
+    // The pictures were for that refresh only; one monitor needs no shell object.
+    EXPECT_TRUE(wallpaper_->RefreshDesktopWallpaper());
+    wallpaper_->SetMonitorWallpapers({TwoMonitors("a", "b").front()});
+    EXPECT_TRUE(wallpaper_->RefreshDesktopWallpaper());
+    EXPECT_EQ(calls_->monitorCalls.size(), 1u);
+    EXPECT_EQ(calls_->systemCalls.size(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "wallpaper/windows/WindowsDesktopWallpaper.h"
 
 #include <utility>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
@@ -67,15 +68,40 @@ public:
         return true;
     }
 
-    void SetWallpaperTile(bool tile) override { Write(L"TileWallpaper", tile ? L"1" : L"0"); }
+    void SetWallpaperTile(bool tile) override {
+        Write(L"TileWallpaper", tile ? L"1" : L"0");
+        tile_ = tile;
+    }
 
     // Like tiling and stretching before, the value is written on its own: with TileWallpaper "1" the shell
     // decides how the pair shows.
     void SetWallpaperStretch(bool stretch, StretchMode mode) override {
         Write(L"WallpaperStyle", wide::Widen(WallpaperStyleValue(stretch, mode)));
+        stretch_ = stretch;
+        mode_ = mode;
+    }
+
+    void SetMonitorWallpapers(std::vector<MonitorWallpaper> monitors) override {
+        monitors_ = std::move(monitors);
     }
 
     bool RefreshDesktopWallpaper() override {
+        // Each monitor its own picture where the shell places pictures monitor by monitor; it keeps them
+        // itself. Elsewhere the primary's picture, stored in the registry, shows on every monitor.
+        if (const std::vector<MonitorWallpaper> monitors = std::exchange(monitors_, {});
+            monitors.size() > 1) {
+            std::vector<MonitorPictureCall> pictures;
+            for (const MonitorWallpaper& monitor : monitors) {
+                const QRect& area = monitor.area;
+                pictures.push_back(
+                    {RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+                     wide::Widen(monitor.bitmap)});
+            }
+            if (calls_->SetMonitorPictures(pictures, Position())) {
+                failure_.Taken();
+                return true;
+            }
+        }
         // No file name: the shell reads the three values as they stand in the registry. Without
         // SPIF_UPDATEINIFILE the values are not written again; SPIF_SENDWININICHANGE tells every
         // top-level window that the wallpaper changed.
@@ -99,6 +125,25 @@ public:
     std::string TakeFailureReport() override { return failure_.Take(); }
 
 private:
+    // The shell's placement for the style last stored: tiling wins, as in the registry's values.
+    DESKTOP_WALLPAPER_POSITION Position() const {
+        if (tile_) {
+            return DWPOS_TILE;
+        }
+        if (!stretch_) {
+            return DWPOS_CENTER;
+        }
+        switch (mode_) {
+            case StretchMode::Fill:
+                return DWPOS_FILL;
+            case StretchMode::Fit:
+                return DWPOS_FIT;
+            case StretchMode::Exactly:
+                break;
+        }
+        return DWPOS_STRETCH;
+    }
+
     // Each write opens HKEY_CURRENT_USER\Control Panel\desktop (creating what is missing), sets one value
     // and closes both keys again. Registry key names ignore case, so "desktop" is the user's existing
     // "Desktop" key.
@@ -112,6 +157,10 @@ private:
 
     std::shared_ptr<DesktopSettingsCalls> calls_;
     RefreshFailure failure_;
+    bool tile_ = false;
+    bool stretch_ = false;
+    StretchMode mode_ = StretchMode::Exactly;
+    std::vector<MonitorWallpaper> monitors_;  // for the next refresh only
 };
 
 }  // namespace
