@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -66,6 +67,14 @@ bool StartXfce(HeadlessDesktop& session) {
         return session.Fail("xfconfd did not take the icon style");
     }
     const QImage bare = session.Screenshot();
+    // xfdesktop names a monitor by its RandR output; Xvfb's one is "screen".
+    std::vector<std::string> monitors = {"screen"};
+    if (session.TwoOutputs()) {
+        monitors.clear();
+        for (const DummyOutput& output : kDummyOutputs) {
+            monitors.emplace_back(output.name);
+        }
+    }
     if (!session.Start({"xfdesktop", "--disable-wm-check"})) {
         return false;
     }
@@ -73,7 +82,11 @@ bool StartXfce(HeadlessDesktop& session) {
     // a picture set before that has been painted can be painted over by it, on a loaded machine.
     if (!Eventually(
             [&] {
-                return XfconfValue(*bus, "/backdrop/screen0/monitorscreen/workspace0/last-image") &&
+                return std::all_of(monitors.begin(), monitors.end(),
+                                   [&](const std::string& monitor) {
+                                       return XfconfValue(*bus, "/backdrop/screen0/monitor" + monitor +
+                                                                    "/workspace0/last-image") != nullptr;
+                                   }) &&
                        bus->HasOwner("org.xfce.xfdesktop") && session.Screenshot() != bare;
             },
             kStartTime)) {
