@@ -177,13 +177,18 @@ bool StartKde(HeadlessDesktop& session) {
         return false;
     }
     const std::optional<SessionBus> bus = Bus(session);
+    // A desktop on each screen.
+    const int screens = session.TwoOutputs() ? 2 : 1;
     if (!bus || !Eventually(
                     [&] {
-                        const auto desktops = RunPlasmaScript(*bus, "print(desktops().length)");
-                        return desktops && !desktops->empty() && *desktops != "0";
+                        const auto shown = RunPlasmaScript(
+                            *bus,
+                            "var n = 0; var ds = desktops(); "
+                            "for (var i = 0; i < ds.length; i++) { if (ds[i].screen >= 0) n++; } print(n)");
+                        return shown && std::atoi(shown->c_str()) >= screens;
                     },
                     kStartTime)) {
-        return session.Fail("plasmashell did not come up with a desktop");
+        return session.Fail("plasmashell did not come up with a desktop on each screen");
     }
     // The panel covers the bottom of the screen.
     if (!RunPlasmaScript(*bus, "var ps = panels(); for (var i = 0; i < ps.length; i++) ps[i].remove();")) {
