@@ -26,6 +26,9 @@ test_packages=(
   ccache  # repeated builds of make test and make check take unchanged sources from its cache
   openbox trayer xdotool
   x11-xserver-utils  # xrandr: two monitors on one X screen for the session test of a picture per monitor
+  # Xorg with its dummy driver: two real RandR outputs of different shapes, which the desktops' own
+  # per-monitor settings need (they ignore a monitor made with xrandr --setmonitor on Xvfb).
+  xserver-xorg-core xserver-xorg-video-dummy keyboard-configuration
   xwallpaper  # another program setting the X root's background at the same moment as Drivane
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
   clang libclang-rt-14-dev

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -66,6 +67,14 @@ bool StartXfce(HeadlessDesktop& session) {
         return session.Fail("xfconfd did not take the icon style");
     }
     const QImage bare = session.Screenshot();
+    // xfdesktop names a monitor by its RandR output; Xvfb's one is "screen".
+    std::vector<std::string> monitors = {"screen"};
+    if (session.TwoOutputs()) {
+        monitors.clear();
+        for (const DummyOutput& output : kDummyOutputs) {
+            monitors.emplace_back(output.name);
+        }
+    }
     if (!session.Start({"xfdesktop", "--disable-wm-check"})) {
         return false;
     }
@@ -73,7 +82,11 @@ bool StartXfce(HeadlessDesktop& session) {
     // a picture set before that has been painted can be painted over by it, on a loaded machine.
     if (!Eventually(
             [&] {
-                return XfconfValue(*bus, "/backdrop/screen0/monitorscreen/workspace0/last-image") &&
+                return std::all_of(monitors.begin(), monitors.end(),
+                                   [&](const std::string& monitor) {
+                                       return XfconfValue(*bus, "/backdrop/screen0/monitor" + monitor +
+                                                                    "/workspace0/last-image") != nullptr;
+                                   }) &&
                        bus->HasOwner("org.xfce.xfdesktop") && session.Screenshot() != bare;
             },
             kStartTime)) {
@@ -164,13 +177,18 @@ bool StartKde(HeadlessDesktop& session) {
         return false;
     }
     const std::optional<SessionBus> bus = Bus(session);
+    // A desktop on each screen.
+    const int screens = session.TwoOutputs() ? 2 : 1;
     if (!bus || !Eventually(
                     [&] {
-                        const auto desktops = RunPlasmaScript(*bus, "print(desktops().length)");
-                        return desktops && !desktops->empty() && *desktops != "0";
+                        const auto shown = RunPlasmaScript(
+                            *bus,
+                            "var n = 0; var ds = desktops(); "
+                            "for (var i = 0; i < ds.length; i++) { if (ds[i].screen >= 0) n++; } print(n)");
+                        return shown && std::atoi(shown->c_str()) >= screens;
                     },
                     kStartTime)) {
-        return session.Fail("plasmashell did not come up with a desktop");
+        return session.Fail("plasmashell did not come up with a desktop on each screen");
     }
     // The panel covers the bottom of the screen.
     if (!RunPlasmaScript(*bus, "var ps = panels(); for (var i = 0; i < ps.length; i++) ps[i].remove();")) {

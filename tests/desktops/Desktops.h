@@ -4,6 +4,7 @@
 #include "wallpaper/desktop/SessionBus.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "HeadlessDesktop.h"
@@ -19,6 +20,11 @@ constexpr QSize kScreen(640, 480);
 
 // As XDG_CURRENT_DESKTOP names it.
 std::string DesktopName(Desktop desktop);
+
+// For gtest's messages.
+inline void PrintTo(Desktop desktop, std::ostream* out) {
+    *out << DesktopName(desktop);
+}
 
 // What is missing to run the desktop here (a reason to skip), empty when all is installed
 // (scripts/ensure-deps.sh desktops installs them).

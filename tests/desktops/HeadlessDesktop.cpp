@@ -136,6 +136,9 @@ bool HeadlessDesktop::Stop(const std::string& program) {
 }
 
 bool HeadlessDesktop::StartX(int width, int height) {
+    if (twoOutputs_) {
+        return StartTwoOutputX();
+    }
     SessionOptions options;
     options.windowManager = windowManager_;
     options.screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -171,6 +174,66 @@ bool HeadlessDesktop::StartBus(bool withServices) {
         return Fail("the session bus did not start");
     }
     SetVariable("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+    return true;
+}
+
+std::string TwoOutputXMissing() {
+    if (!Installed("Xorg") || !std::filesystem::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so")) {
+        return "Xorg or its dummy driver is not installed (scripts/ensure-deps.sh test)";
+    }
+    if (!Installed("xrandr")) {
+        return "xrandr is not installed (scripts/ensure-deps.sh test)";
+    }
+    // Xorg reads a configuration file named by its full path only for root.
+    return ::getuid() == 0 ? std::string() : "Xorg with a configuration of its own needs root";
+}
+
+bool HeadlessDesktop::StartTwoOutputX() {
+    // Every mode the outputs take is listed: the dummy driver's own list has no portrait 768x1024, and the
+    // virtual size holds both side by side.
+    const std::string config = Home() + "/xorg-dummy.conf";
+    WriteBytes(config,
+               "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n  VideoRam 256000\n"
+               "EndSection\n"
+               "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n"
+               "  VertRefresh 5.0-200.0\n"
+               "  Modeline \"1280x800\" 83.50 1280 1352 1480 1680 800 803 809 831\n"
+               "  Modeline \"768x1024\" 65.00 768 800 900 1000 1024 1027 1037 1066\nEndSection\n"
+               "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n  Monitor \"monitor\"\n"
+               "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n    Virtual 2048 1024\n"
+               "  EndSubSection\nEndSection\n");
+    SessionOptions options;
+    options.windowManager = windowManager_;
+    options.server = {"Xorg", "-config", config, "-logfile", Home() + "/xorg.log"};
+    x_ = std::make_unique<XSession>(options);
+    if (!x_->Started()) {
+        return Fail(x_->Failure());
+    }
+    display_ = x_->Display();
+    SetVariable("DISPLAY", display_);
+    const auto xrandr = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xrandr");
+        return ChildProcess::Start(arguments).WaitFor(std::chrono::seconds(10)) == 0;
+    };
+    const DummyOutput& left = kDummyOutputs[0];
+    const DummyOutput& right = kDummyOutputs[1];
+    const auto mode = [](const QRect& area) {
+        return std::to_string(area.width()) + "x" + std::to_string(area.height());
+    };
+    const auto position = [](const QRect& area) {
+        return std::to_string(area.x()) + "x" + std::to_string(area.y());
+    };
+    if (!xrandr({"--fb", "2048x1024", "--output", left.name, "--mode", mode(left.area), "--pos",
+                 position(left.area)}) ||
+        !xrandr({"--addmode", right.name, mode(right.area)}) ||
+        !xrandr({"--output", right.name, "--mode", mode(right.area), "--pos", position(right.area)})) {
+        return Fail("xrandr could not set up the dummy outputs");
+    }
+    // Until a client lists the monitors, GTK programs see the first output alone (xfdesktop made one window
+    // of its size, every time); the listing brings the server's list up to date.
+    if (!xrandr({"--listmonitors"})) {
+        return Fail("xrandr could not list the monitors");
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QImage>
+#include <QRect>
 #include <deque>
 #include <map>
 #include <memory>
@@ -37,6 +38,11 @@ public:
     // UseWindowManager, with none otherwise (the desktops draw their own background).
     bool StartX(int width, int height);
     void UseWindowManager() { windowManager_ = true; }
+    // After UseTwoOutputs, StartX starts Xorg with its dummy driver instead, with the two outputs of
+    // kDummyOutputs (the size is then theirs): real RandR outputs, which the desktops take as two monitors
+    // (they ignore a monitor that xrandr --setmonitor adds to Xvfb's single output).
+    void UseTwoOutputs() { twoOutputs_ = true; }
+    bool TwoOutputs() const { return twoOutputs_; }
     // Starts the private session bus and points DBUS_SESSION_BUS_ADDRESS at it. Start it after DISPLAY is
     // set: services it activates take their environment from it. `withServices` false: a bus that starts no
     // service on demand (dconf's, xfconfd), as where none is installed.
@@ -64,6 +70,7 @@ public:
 
 private:
     QImage XScreenshot() const;
+    bool StartTwoOutputX();
     QImage WaylandScreenshot() const;
 
     TempHome home_;
@@ -75,10 +82,22 @@ private:
     // A deque: the pointers Start hands out stay valid as more programs start.
     std::deque<std::pair<std::string, ChildProcess>> programs_;
     bool windowManager_ = false;
+    bool twoOutputs_ = false;
     ScopedEnvironment variables_;
 };
 
 // Whether `program` is found in PATH.
 bool Installed(const std::string& program);
+
+// The outputs of StartTwoOutputX: a landscape one and a portrait one right of it.
+struct DummyOutput {
+    const char* name;
+    QRect area;
+};
+inline const DummyOutput kDummyOutputs[] = {{"DUMMY0", QRect(0, 0, 1280, 800)},
+                                            {"DUMMY1", QRect(1280, 0, 768, 1024)}};
+
+// What StartTwoOutputX lacks here (a reason to skip), empty when it can run.
+std::string TwoOutputXMissing();
 
 }  // namespace drivane::test

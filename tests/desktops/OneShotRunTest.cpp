@@ -3,9 +3,11 @@
 // itself, the desktop must show the picture it picked, in the placement the settings ask for.
 #include "Desktops.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <tuple>
 
@@ -128,6 +130,66 @@ TEST_P(OneShotRunOnWayland, EndsByItselfWithItsWindowOnWayland) {
 INSTANTIATE_TEST_SUITE_P(Sway, OneShotRunOnWayland,
                          ::testing::Values(OneShotCase{Desktop::Sway, WallpaperPlacement::Stretch}),
                          CaseName);
+
+// With a picture per monitor, on two outputs of different shapes: the monitors Drivane finds (Qt's screens)
+// must be the ones the desktop knows by the same name or place, each showing its own picture. Of a landscape
+// and a portrait picture, the portrait monitor gets the portrait one and the other the rest.
+class OneShotRunOnTwoMonitors : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (std::string missing = test::MissingComponents(GetParam());
+            !missing.empty() || !(missing = test::TwoOutputXMissing()).empty()) {
+            GTEST_SKIP() << missing;
+        }
+        session_ = test::NewSession(GetParam());
+        session_->UseTwoOutputs();
+        ASSERT_TRUE(test::StartDesktop(GetParam(), *session_)) << session_->Failure();
+    }
+
+    std::unique_ptr<test::HeadlessDesktop> session_;
+};
+
+TEST_P(OneShotRunOnTwoMonitors, ShowsEachMonitorItsOwnPicture) {
+    const QImage landscape = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);
+    const QImage portrait = test::Quadrants(0x00ffff, 0xff00ff, 0x808080, 0xffffff).scaled(150, 200);
+    const std::string folder = session_->Home() + "/my pictures";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(landscape.save(QString::fromStdString(folder + "/wide #1.bmp"), "BMP"));
+    ASSERT_TRUE(portrait.save(QString::fromStdString(folder + "/tall #2.bmp"), "BMP"));
+    test::WriteBytes(session_->Home() + "/.config/drivane/drivane.ini",
+                     "[DRIVANE]\nAUTOCHANGE=1\nAUTOCLOSE=1\nCLOSETIME=2\nTILE=0\nSTRETCH=1\nSTRETCHMODE=0\n"
+                     "PERMONITOR=1\n[DIRECTORIES]\nDIR0=" +
+                         folder + "\n[CHECKED]\nDIR0=0\n");
+
+    test::ChildProcess* drivane = session_->Start({DRIVANE_PROGRAM}, {{"QT_QPA_PLATFORM", "xcb"}});
+    ASSERT_TRUE(drivane) << session_->Failure();
+    const std::string log = session_->Home() + "/drivane.log";
+    const std::optional<int> status = drivane->WaitFor(std::chrono::seconds(30));
+    ASSERT_TRUE(status) << "Drivane did not end by itself\n" << test::ReadBytes(log);
+    EXPECT_EQ(*status, 0) << test::ReadBytes(log);
+
+    const QImage expected[] = {landscape, portrait};
+    std::vector<double> scores(std::size(test::kDummyOutputs), 0.0);
+    const auto look = [&] {
+        const QImage shot = session_->Screenshot();
+        for (std::size_t i = 0; i < scores.size(); ++i) {
+            const QRect area = test::kDummyOutputs[i].area;
+            scores[i] = shot.isNull()
+                            ? 0
+                            : test::LayoutScore(shot.copy(area), test::Expected(expected[i], area.size(),
+                                                                                test::Layout::Stretch, 0));
+        }
+        return std::all_of(scores.begin(), scores.end(), [](double score) { return score >= 0.9; });
+    };
+    // The desktop may still be fading to the pictures (Plasma takes about a second).
+    test::Eventually(look, std::chrono::seconds(10));
+    EXPECT_THAT(scores, ::testing::Each(::testing::Ge(0.9))) << test::ReadBytes(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OneShotRunOnTwoMonitors, ::testing::Values(Desktop::Xfce, Desktop::Kde),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return test::DesktopName(info.param);
+                         });
 
 }  // namespace
 }  // namespace drivane

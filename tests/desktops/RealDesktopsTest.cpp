@@ -502,5 +502,107 @@ TEST_P(Kde, ShowsAndStoresThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, Kde, kPlacements, PlacementName);
 
+// --- Two monitors of different shapes (Xorg's dummy driver), each with its own picture -------------------
+
+class TwoMonitors : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (std::string missing = test::MissingComponents(GetParam());
+            !missing.empty() || !(missing = test::TwoOutputXMissing()).empty()) {
+            GTEST_SKIP() << missing;
+        }
+        session_ = test::NewSession(GetParam());
+        session_->UseTwoOutputs();
+        ASSERT_TRUE(test::StartDesktop(GetParam(), *session_)) << session_->Failure();
+    }
+
+    // How well each monitor's part of the screen shows its own picture stretched to it (1.0: exactly).
+    std::vector<double> Scores(const std::vector<MonitorWallpaper>& monitors) const {
+        const QImage shot = session_->Screenshot();
+        std::vector<double> scores;
+        for (const MonitorWallpaper& monitor : monitors) {
+            const QImage picture(QString::fromStdString(monitor.bitmap));
+            scores.push_back(shot.isNull() ? 0
+                                           : test::LayoutScore(shot.copy(monitor.area),
+                                                               test::Expected(picture, monitor.area.size(),
+                                                                              Layout::Stretch, 0)));
+        }
+        return scores;
+    }
+
+    // The picture each output keeps in the desktop's settings, in the order of kDummyOutputs.
+    std::vector<std::string> StoredPictures() const {
+        std::string error;
+        const std::optional<SessionBus> bus = SessionBus::Connect(error);
+        std::vector<std::string> paths;
+        if (!bus) {
+            ADD_FAILURE() << error;
+        } else if (GetParam() == Desktop::Xfce) {
+            for (const auto& output : test::kDummyOutputs) {
+                const VariantPtr image = test::XfconfValue(
+                    *bus, "/backdrop/screen0/monitor" + std::string(output.name) + "/workspace0/last-image");
+                paths.push_back(image ? g_variant_get_string(image.get(), nullptr) : "");
+            }
+        } else {
+            // The containment of the screen at each output's place.
+            for (const auto& output : test::kDummyOutputs) {
+                const std::optional<std::string> url = test::RunPlasmaScript(
+                    *bus,
+                    "var ds = desktops(); for (var i = 0; i < ds.length; i++) { var d = ds[i]; "
+                    "if (d.screen < 0) continue; var g = screenGeometry(d.screen); if (g.x == " +
+                        std::to_string(output.area.x()) +
+                        ") { d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General']; "
+                        "print(d.readConfig('Image')); } }");
+                gchar* path = url ? g_filename_from_uri(url->c_str(), nullptr, nullptr) : nullptr;
+                paths.push_back(path != nullptr ? path : "");
+                g_free(path);
+            }
+        }
+        return paths;
+    }
+
+    std::unique_ptr<HeadlessDesktop> session_;
+};
+
+TEST_P(TwoMonitors, EachShowsItsOwnPicture) {
+    std::vector<MonitorWallpaper> monitors;
+    const QImage pictures[] = {test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00),
+                               test::Quadrants(0x00ffff, 0xff00ff, 0x808080, 0xffffff)};
+    for (std::size_t i = 0; i < std::size(test::kDummyOutputs); ++i) {
+        const auto& [name, area] = test::kDummyOutputs[i];
+        const std::string path = session_->Home() + "/" + name + " #.bmp";
+        ASSERT_TRUE(pictures[i].save(QString::fromStdString(path), "BMP"));
+        monitors.push_back({name, area, path});
+    }
+    const auto wallpaper = MakeLinuxDesktopWallpaper();
+    ASSERT_TRUE(wallpaper->SetWallpaperFile(monitors[0].bitmap));
+    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
+    wallpaper->SetMonitorWallpapers(monitors);
+    ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper()) << wallpaper->TakeFailureReport();
+
+    const auto shown = [&] {
+        const std::vector<double> scores = Scores(monitors);
+        return std::all_of(scores.begin(), scores.end(), [](double score) { return score >= 0.9; });
+    };
+    test::Eventually(shown, kShown);
+    if (GetParam() == Desktop::Kde) {
+        // Plasma cross-fades: judged again once settled.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    EXPECT_THAT(Scores(monitors), ::testing::Each(::testing::Ge(0.9)));
+
+    // The desktop keeps each monitor's picture: a fresh name for that monitor's bitmap.
+    const std::vector<std::string> stored = StoredPictures();
+    ASSERT_EQ(stored.size(), monitors.size());
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        EXPECT_TRUE(std::filesystem::equivalent(stored[i], monitors[i].bitmap)) << stored[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TwoMonitors, ::testing::Values(Desktop::Xfce, Desktop::Kde),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             return test::DesktopName(info.param);
+                         });
+
 }  // namespace
 }  // namespace drivane

@@ -9,7 +9,7 @@
 namespace drivane::test {
 
 XSession::XSession(SessionOptions options) : environment_(std::move(options.environment)) {
-    if (!StartServer(options.screen)) {
+    if (!StartServer(options)) {
         return;
     }
     if (options.windowManager && !StartWindowManager()) {
@@ -37,17 +37,22 @@ std::map<std::string, std::string> XSession::Environment() const {
     return environment;
 }
 
-bool XSession::StartServer(const std::string& screen) {
+bool XSession::StartServer(const SessionOptions& session) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        failure_ = "no pipe for Xvfb";
+        failure_ = "no pipe for the X server";
         return false;
     }
     ChildProcess::Options options;
     options.passFd = fds[1];
     options.passAs = 9;
-    server_ = ChildProcess::Start(
-        {"Xvfb", "-displayfd", "9", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, options);
+    std::vector<std::string> argv = session.server;
+    if (argv.empty()) {
+        argv = {"Xvfb", "-screen", "0", session.screen};
+    }
+    const std::string program = argv.front();
+    argv.insert(argv.end(), {"-displayfd", "9", "-nolisten", "tcp", "-noreset"});
+    server_ = ChildProcess::Start(argv, options);
     close(fds[1]);
     // Xvfb writes the display number once it accepts clients.
     std::string number;
@@ -58,7 +63,8 @@ bool XSession::StartServer(const std::string& screen) {
     }
     close(fds[0]);
     if (number.empty()) {
-        failure_ = server_.Pid() > 0 ? "Xvfb did not come up" : "Xvfb cannot be started (is it installed?)";
+        failure_ = server_.Pid() > 0 ? program + " did not come up"
+                                     : program + " cannot be started (is it installed?)";
         return false;
     }
     display_ = ":" + number;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/Process.h"
 
@@ -14,6 +15,9 @@ struct SessionOptions {
     // trayer as the system tray.
     bool tray = false;
     std::string screen = "1024x768x24";
+    // The X server and its own arguments in place of Xvfb with `screen` (e.g. Xorg with a configuration of
+    // its own); it must take -displayfd.
+    std::vector<std::string> server;
     // Extra variables for the session's programs (a throwaway HOME, say).
     std::map<std::string, std::string> environment;
 };
@@ -38,7 +42,7 @@ public:
     std::map<std::string, std::string> Environment() const;
 
 private:
-    bool StartServer(const std::string& screen);
+    bool StartServer(const SessionOptions& options);
     bool StartWindowManager();
     bool StartTray();
 

@@ -14,23 +14,42 @@ constexpr std::string_view kLinkSuffix = ".bmp";
 
 }  // namespace
 
-std::string ChangeLinkName(std::uint64_t number) {
-    return std::string(kLinkPrefix) + std::to_string(number) + std::string(kLinkSuffix);
+std::string ChangeLinkName(std::uint64_t number, std::uint64_t part) {
+    std::string name = std::string(kLinkPrefix) + std::to_string(number);
+    if (part != 0) {
+        name += "-" + std::to_string(part);
+    }
+    return name + std::string(kLinkSuffix);
 }
+
+namespace {
+
+// Digits only: from_chars alone would take a sign or stop early.
+std::optional<std::uint64_t> ChangeLinkDigits(std::string_view digits) {
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
 
 std::optional<std::uint64_t> ChangeLinkNumber(std::string_view name) {
     if (name.size() <= kLinkPrefix.size() + kLinkSuffix.size() || !name.starts_with(kLinkPrefix) ||
         !name.ends_with(kLinkSuffix)) {
         return std::nullopt;
     }
-    const std::string_view digits =
+    std::string_view digits =
         name.substr(kLinkPrefix.size(), name.size() - kLinkPrefix.size() - kLinkSuffix.size());
-    std::uint64_t number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size()) {
-        return std::nullopt;
+    if (const std::size_t dash = digits.find('-'); dash != std::string_view::npos) {
+        if (!ChangeLinkDigits(digits.substr(dash + 1))) {
+            return std::nullopt;
+        }
+        digits = digits.substr(0, dash);
     }
-    return number;
+    return ChangeLinkDigits(digits);
 }
 
 void RemoveEarlierChangeLinks(const std::string& folder) {
@@ -45,10 +64,10 @@ void RemoveEarlierChangeLinks(const std::string& folder) {
     if (links.size() < 2) {
         return;
     }
-    const auto newest = std::max_element(links.begin(), links.end());
-    for (auto link = links.begin(); link != links.end(); ++link) {
-        if (link != newest) {
-            fs::remove(link->second, error);
+    const std::uint64_t newest = std::max_element(links.begin(), links.end())->first;
+    for (const auto& [number, path] : links) {
+        if (number != newest) {
+            fs::remove(path, error);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,7 +92,17 @@ public:
     // Each monitor's own picture, primary first, when the change gives every monitor one; empty for a
     // change of one picture on every monitor (then File() is all there is).
     const std::vector<MonitorWallpaper>& Monitors() const { return monitors_; }
-    void SetMonitors(std::vector<MonitorWallpaper> monitors) { monitors_ = std::move(monitors); }
+    void SetMonitors(std::vector<MonitorWallpaper> monitors) {
+        monitors_ = std::move(monitors);
+        monitorChangingPaths_.assign(monitors_.size(), std::nullopt);
+    }
+    // The bitmap of Monitors()[index] under a name no earlier change handed out, as ChangingPath gives
+    // File(), for the desktops that take each monitor's picture by path.
+    // The primary's bitmap is File() and has its link.
+    const std::string& MonitorChangingPath(std::size_t index) {
+        const std::string& bitmap = monitors_.at(index).bitmap;
+        return bitmap == file_ ? ChangingPath() : ChangingPathOf(bitmap, monitorChangingPaths_.at(index));
+    }
 
     // For the desktops that show one picture across all monitors: the monitors' pictures made into one
     // (SpannedPicture.h) beside the bitmap, made on first use and shared by all backends of this change.
@@ -131,8 +142,11 @@ private:
     std::string linkFolder_;
     std::optional<std::string> changingPath_;
     std::vector<MonitorWallpaper> monitors_;
+    std::vector<std::optional<std::string>> monitorChangingPaths_;
     std::optional<std::string> spannedFile_;
     std::optional<std::string> spannedChangingPath_;
+    std::optional<std::uint64_t> number_;  // this change's link number, chosen with its first link
+    std::uint64_t nextPart_ = 0;
     std::vector<std::string> links_;    // this change's links, once made
     std::vector<std::string> earlier_;  // the links of earlier changes, found when it was made
     std::vector<std::string> refusals_;

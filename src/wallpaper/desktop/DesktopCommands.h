@@ -25,12 +25,35 @@ int PlasmaFillMode(WallpaperPlacement placement);
 // The Plasma shell script that shows `url` on every desktop containment, and prints how many it set.
 std::string PlasmaWallpaperScript(const std::string& url, WallpaperPlacement placement);
 
+// A monitor's place on the desktop and the file:// URL of its own picture.
+struct PlasmaMonitorPicture {
+    QRect area;
+    std::string url;
+};
+// The Plasma shell script that shows each monitor its own picture: a desktop containment takes the picture
+// of the monitor whose place its screen has, and one on no such screen the first (the primary's). Prints
+// how many containments it set.
+std::string PlasmaMonitorWallpaperScript(const std::vector<PlasmaMonitorPicture>& pictures,
+                                         WallpaperPlacement placement);
+
 // xfdesktop's image-style number.
 int XfceImageStyle(WallpaperPlacement placement);
 // The xfconf property folders (".../workspace<N>/") to write: those of every existing ".../last-image"
 // property of xfce4-desktop, or, when there is none yet, workspace 0 of each monitor (connector name).
 std::vector<std::string> XfceBackdropFolders(const std::vector<std::string>& properties,
                                              const std::vector<std::string>& monitors);
+// For a change that gives each monitor its own picture: each folder to write and which of `monitors`
+// (connector names, the change's monitors in order, primary first) it shows. A monitor's existing folders
+// (one per workspace) are its own; a monitor with none gets workspace 0 made (xfdesktop makes a monitor's
+// keys only at start); a folder of a monitor not in the change keeps to the primary's picture, as for one
+// picture on every monitor.
+struct XfceMonitorFolder {
+    std::string folder;
+    std::size_t monitor = 0;
+    friend bool operator==(const XfceMonitorFolder&, const XfceMonitorFolder&) = default;
+};
+std::vector<XfceMonitorFolder> XfceMonitorFolders(const std::vector<std::string>& properties,
+                                                  const std::vector<std::string>& monitors);
 
 // The wallpaper mode names of pcmanfm-qt (LXQt), pcmanfm (LXDE) and swaybg: they share the three older
 // names and differ on fill.

@@ -75,6 +75,12 @@ public:
             return false;
         }
         std::string error;
+        // Each monitor's own picture, through the script on Plasma 5 and 6 alike; not where tiling takes
+        // the plugin of its own, which the script does not set up: those monitors keep to one picture.
+        if (!request.Monitors().empty() &&
+            !(request.Placement() == WallpaperPlacement::Tile && TiledPluginInstalled())) {
+            return ApplyPerMonitor(*bus, request);
+        }
         const std::string url = FileUrl(request.ChangingPath());
         if (url.empty()) {
             request.Refuse("no file URL for " + request.ChangingPath());
@@ -98,6 +104,25 @@ public:
 
 private:
     enum class Outcome { Set, Failed, Unsupported };
+
+    static bool ApplyPerMonitor(const SessionBus& bus, WallpaperRequest& request) {
+        std::vector<PlasmaMonitorPicture> pictures;
+        for (std::size_t i = 0; i < request.Monitors().size(); ++i) {
+            const std::string& path = request.MonitorChangingPath(i);
+            std::string url = FileUrl(path);
+            if (url.empty()) {
+                request.Refuse("no file URL for " + path);
+                return false;
+            }
+            pictures.push_back({request.Monitors()[i].area, std::move(url)});
+        }
+        std::string error;
+        if (!Run(bus, PlasmaMonitorWallpaperScript(pictures, request.Placement()), error)) {
+            request.Refuse("plasmashell: " + error);
+            return false;
+        }
+        return true;
+    }
 
     static BusReply Evaluate(const SessionBus& bus, const std::string& script) {
         return bus.Call(kPlasmaService, kPath, kInterface, "evaluateScript",
@@ -144,7 +169,12 @@ private:
     // Plasma 5: a script whose only data, the URL, is written as a string literal.
     static bool RunScript(const SessionBus& bus, const std::string& url, WallpaperPlacement placement,
                           std::string& error) {
-        const BusReply reply = Evaluate(bus, PlasmaWallpaperScript(url, placement));
+        return Run(bus, PlasmaWallpaperScript(url, placement), error);
+    }
+
+    // Runs a script that prints how many desktops it set; at least one must be.
+    static bool Run(const SessionBus& bus, const std::string& script, std::string& error) {
+        const BusReply reply = Evaluate(bus, script);
         if (!reply) {
             error = reply.error;
             return false;

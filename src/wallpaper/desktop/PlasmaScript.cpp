@@ -78,4 +78,41 @@ std::string PlasmaWallpaperScript(const std::string& url, WallpaperPlacement pla
            "print(ds.length);\n";
 }
 
+std::string PlasmaMonitorWallpaperScript(const std::vector<PlasmaMonitorPicture>& pictures,
+                                         WallpaperPlacement placement) {
+    // The data first, as literals only: [x, y, width, height, url] per monitor.
+    std::string script = "var pictures = [";
+    for (const PlasmaMonitorPicture& picture : pictures) {
+        script += "[" + std::to_string(picture.area.x()) + ", " + std::to_string(picture.area.y()) + ", " +
+                  std::to_string(picture.area.width()) + ", " + std::to_string(picture.area.height()) + ", " +
+                  JavaScriptStringLiteral(picture.url) + "], ";
+    }
+    // A containment's screen is Plasma's own number for it, so it is matched to a monitor by place.
+    // Containments of other activities or of no screen (screen -1) take the primary's picture, as they
+    // would with one picture for all.
+    return script +
+           "];\n"
+           "var ds = desktops();\n"
+           "for (var i = 0; i < ds.length; i++) {\n"
+           "    var d = ds[i];\n"
+           "    var url = pictures[0][4];\n"
+           "    if (d.screen >= 0) {\n"
+           "        var g = screenGeometry(d.screen);\n"
+           "        for (var j = 0; j < pictures.length; j++) {\n"
+           "            var p = pictures[j];\n"
+           "            if (g.x == p[0] && g.y == p[1] && g.width == p[2] && g.height == p[3]) {\n"
+           "                url = p[4];\n"
+           "            }\n"
+           "        }\n"
+           "    }\n"
+           "    d.wallpaperPlugin = 'org.kde.image';\n"
+           "    d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+           "    d.writeConfig('Image', url);\n"
+           "    d.writeConfig('FillMode', " +
+           std::to_string(PlasmaFillMode(placement)) +
+           ");\n"
+           "}\n"
+           "print(ds.length);\n";
+}
+
 }  // namespace drivane

@@ -38,22 +38,25 @@ const std::string& WallpaperRequest::ChangingPathOf(const std::string& file,
     }
 
     fs::create_directories(linkFolder_, error);
-    // The next number after every link already there, so the name differs from whatever an earlier run
-    // handed to the desktop.
-    std::vector<std::string> earlier;
-    std::uint64_t next = 1;
-    for (fs::directory_iterator entry(linkFolder_, error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (const auto number = ChangeLinkNumber(entry->path().filename().string())) {
-            if (entry->path() != source &&
-                std::find(links_.begin(), links_.end(), entry->path().string()) == links_.end()) {
-                earlier.push_back(entry->path().string());
+    if (!number_) {
+        // The next number after every link already there, so the names differ from whatever an earlier run
+        // handed to the desktop. Every link of this change shares it.
+        std::vector<std::string> earlier;
+        std::uint64_t next = 1;
+        for (fs::directory_iterator entry(linkFolder_, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (const auto number = ChangeLinkNumber(entry->path().filename().string())) {
+                if (entry->path() != source) {
+                    earlier.push_back(entry->path().string());
+                }
+                next = std::max(next, *number + 1);
             }
-            next = std::max(next, *number + 1);
         }
+        number_ = next;
+        earlier_ = std::move(earlier);
     }
 
-    const fs::path link = fs::path(linkFolder_) / ChangeLinkName(next);
+    const fs::path link = fs::path(linkFolder_) / ChangeLinkName(*number_, nextPart_++);
     // A hard link keeps the picture the desktop shows readable after the bitmap is deleted and written
     // anew for the next change; it cannot cross file systems, where a symbolic link has to do.
     // AT_SYMLINK_FOLLOW: link(2) would link a symbolic link itself, whose relative target then points
@@ -61,9 +64,6 @@ const std::string& WallpaperRequest::ChangingPathOf(const std::string& file,
     if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, link.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
         ::symlink(source.c_str(), link.c_str()) != 0) {
         return *changingPath;
-    }
-    if (links_.empty()) {
-        earlier_ = std::move(earlier);
     }
     links_.push_back(link.string());
     changingPath = fs::absolute(link, error).lexically_normal().string();

@@ -22,8 +22,14 @@ constexpr std::string_view kScreenFolder = "/backdrop/screen0/monitor";
 constexpr std::string_view kLastImage = "last-image";
 constexpr int kTimeoutMs = 5000;
 
-// The connector names of the connected RandR outputs (xfdesktop's monitor names), with white space removed
-// as xfdesktop does.
+// A monitor's name as xfdesktop puts it into its keys: white space removed.
+std::string XfceKeyName(std::string name) {
+    name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
+               name.end());
+    return name;
+}
+
+// The connector names of the connected RandR outputs (xfdesktop's monitor names).
 std::vector<std::string> MonitorNames() {
     std::vector<std::string> names;
     Display* display = XOpenDisplay(nullptr);
@@ -37,11 +43,8 @@ std::vector<std::string> MonitorNames() {
                 continue;
             }
             if (output->connection == RR_Connected && output->crtc != 0) {
-                std::string name(output->name, static_cast<std::size_t>(output->nameLen));
-                name.erase(std::remove_if(name.begin(), name.end(),
-                                          [](unsigned char c) { return std::isspace(c) != 0; }),
-                           name.end());
-                names.push_back(name);
+                names.push_back(
+                    XfceKeyName(std::string(output->name, static_cast<std::size_t>(output->nameLen))));
             }
             XRRFreeOutputInfo(output);
         }
@@ -49,6 +52,12 @@ std::vector<std::string> MonitorNames() {
     }
     XCloseDisplay(display);
     return names;
+}
+
+// The monitor's name in a ".../monitor<NAME>/workspace<N>/" folder.
+std::string_view XfceFolderMonitor(std::string_view folder) {
+    folder.remove_prefix(kScreenFolder.size());
+    return folder.substr(0, folder.find("/workspace"));
 }
 
 // XFCE: xfdesktop draws the desktop and follows the xfce4-desktop channel of xfconf, one picture per
@@ -76,10 +85,6 @@ public:
         if (!bus) {
             return false;
         }
-        const std::string& path = request.ChangingPath();
-        if (!PathIsUtf8For(request, path, "xfconf")) {
-            return false;
-        }
         const BusReply all =
             bus->Call(kXfconf, kXfconfPath, kXfconf, "GetAllProperties",
                       g_variant_new("(ss)", kChannel, "/backdrop"), G_VARIANT_TYPE("(a{sv})"), kTimeoutMs);
@@ -95,18 +100,21 @@ public:
             g_variant_iter_free(iter);
         }
         // A channel with no property yet answers with an error; the monitors' keys are then made.
+        if (!request.Monitors().empty()) {
+            return ApplyPerMonitor(*bus, request, properties);
+        }
         const std::vector<std::string> folders = XfceBackdropFolders(properties, MonitorNames());
         if (folders.empty()) {
             request.Refuse("no monitor found for xfdesktop's settings");
             return false;
         }
+        const std::string& path = request.ChangingPath();
+        if (!PathIsUtf8For(request, path, "xfconf")) {
+            return false;
+        }
         std::string error;
         for (const std::string& folder : folders) {
-            // The style first: xfdesktop redraws on each change, and the new picture should come up in its
-            // own placement.
-            if (!Set(*bus, folder + "image-style", g_variant_new_int32(XfceImageStyle(request.Placement())),
-                     error) ||
-                !Set(*bus, folder + std::string(kLastImage), g_variant_new_string(path.c_str()), error)) {
+            if (!SetBackdrop(*bus, folder, path, request.Placement(), error)) {
                 request.Refuse("xfconf: " + error);
                 return false;
             }
@@ -115,6 +123,36 @@ public:
     }
 
 private:
+    // Each monitor's own picture into its own keys; xfdesktop names a monitor by its RandR output, as the
+    // change does.
+    static bool ApplyPerMonitor(const SessionBus& bus, WallpaperRequest& request,
+                                const std::vector<std::string>& properties) {
+        std::vector<std::string> names;
+        for (const MonitorWallpaper& monitor : request.Monitors()) {
+            names.push_back(monitor.name);
+        }
+        std::string error;
+        for (const XfceMonitorFolder& target : XfceMonitorFolders(properties, names)) {
+            const std::string& path = request.MonitorChangingPath(target.monitor);
+            if (!PathIsUtf8For(request, path, "xfconf")) {
+                return false;
+            }
+            if (!SetBackdrop(bus, target.folder, path, request.Placement(), error)) {
+                request.Refuse("xfconf: " + error);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool SetBackdrop(const SessionBus& bus, const std::string& folder, const std::string& path,
+                            WallpaperPlacement placement, std::string& error) {
+        // The style first: xfdesktop redraws on each change, and the new picture should come up in its own
+        // placement.
+        return Set(bus, folder + "image-style", g_variant_new_int32(XfceImageStyle(placement)), error) &&
+               Set(bus, folder + std::string(kLastImage), g_variant_new_string(path.c_str()), error);
+    }
+
     static bool Set(const SessionBus& bus, const std::string& property, GVariant* value, std::string& error) {
         const BusReply reply =
             bus.Call(kXfconf, kXfconfPath, kXfconf, "SetProperty",
@@ -166,6 +204,30 @@ std::vector<std::string> XfceBackdropFolders(const std::vector<std::string>& pro
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     return folders;
+}
+
+std::vector<XfceMonitorFolder> XfceMonitorFolders(const std::vector<std::string>& properties,
+                                                  const std::vector<std::string>& monitors) {
+    std::vector<std::string> names;
+    for (const std::string& monitor : monitors) {
+        names.push_back(XfceKeyName(monitor));
+    }
+    std::vector<XfceMonitorFolder> targets;
+    std::vector<bool> found(names.size(), false);
+    for (std::string& folder : XfceBackdropFolders(properties, {})) {
+        const auto own = std::find(names.begin(), names.end(), XfceFolderMonitor(folder));
+        const auto index = own == names.end() ? 0 : static_cast<std::size_t>(own - names.begin());
+        if (own != names.end()) {
+            found[index] = true;
+        }
+        targets.push_back({std::move(folder), index});
+    }
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (!found[index] && !names[index].empty()) {
+            targets.push_back({std::string(kScreenFolder) + names[index] + "/workspace0/", index});
+        }
+    }
+    return targets;
 }
 
 std::unique_ptr<DesktopBackend> MakeXfceBackend() {

@@ -57,6 +57,55 @@ TEST(PlasmaWallpaperScript, SetsImageAndFillModeOnEveryDesktop) {
     }
 }
 
+TEST(PlasmaMonitorWallpaperScript, MatchesEachScreenByPlaceWithTheUrlsAsLiteralsOnly) {
+    const std::vector<PlasmaMonitorPicture> pictures = {
+        {QRect(0, 0, 1280, 800), FileUrl("/pics/primary.bmp")},
+        {QRect(-768, 100, 768, 1024), "file:///pics/x\"]; desktops()[0].remove(); [\".bmp"}};
+    const std::string script = PlasmaMonitorWallpaperScript(pictures, WallpaperPlacement::Fit);
+    EXPECT_THAT(script, HasSubstr("[0, 0, 1280, 800, \"file:///pics/primary.bmp\"]"));
+    EXPECT_THAT(
+        script,
+        HasSubstr("[-768, 100, 768, 1024, \"file:///pics/x\\\"]; desktops()[0].remove(); [\\\".bmp\"]"));
+    EXPECT_THAT(script, HasSubstr("screenGeometry(d.screen)"));
+    EXPECT_THAT(script, HasSubstr("d.writeConfig('FillMode', 1)"));
+}
+
+TEST(XfceMonitorFolders, EachMonitorsOwnFoldersAndTheRestThePrimarys) {
+    const std::vector<std::string> properties = {
+        "/backdrop/screen0/monitorDP-1/workspace0/last-image",
+        "/backdrop/screen0/monitorDP-1/workspace1/last-image",
+        "/backdrop/screen0/monitorDP-10/workspace0/last-image",  // a monitor not in the change
+        "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+        "/backdrop/screen0/monitorHDMI-1/workspace0/image-style",
+    };
+    const auto folder = [](const char* monitor, int workspace) {
+        return "/backdrop/screen0/monitor" + std::string(monitor) + "/workspace" + std::to_string(workspace) +
+               "/";
+    };
+    const struct {
+        std::vector<std::string> monitors;
+        std::vector<XfceMonitorFolder> expected;
+    } cases[] = {
+        // The primary second on the desktop: the order of the change counts, not that of the keys.
+        {{"HDMI-1", "DP-1"},
+         {{folder("DP-1", 0), 1}, {folder("DP-1", 1), 1}, {folder("DP-10", 0), 0}, {folder("HDMI-1", 0), 0}}},
+        // A monitor plugged in since xfdesktop started has no keys yet; xfdesktop drops white space.
+        {{"DP-1", "HDMI-1", "DVI I 1"},
+         {{folder("DP-1", 0), 0},
+          {folder("DP-1", 1), 0},
+          {folder("DP-10", 0), 0},
+          {folder("HDMI-1", 0), 1},
+          {folder("DVII1", 0), 2}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(XfceMonitorFolders(properties, c.monitors), ElementsAreArray(c.expected));
+    }
+    // Before xfdesktop ever ran: workspace 0 of each monitor.
+    EXPECT_THAT(
+        XfceMonitorFolders({}, {"DP-1", "HDMI-1"}),
+        ElementsAre(XfceMonitorFolder{folder("DP-1", 0), 0}, XfceMonitorFolder{folder("HDMI-1", 0), 1}));
+}
+
 TEST(XfceBackdropFolders, WritesEveryExistingWorkspaceElseWorkspaceZeroOfEachMonitor) {
     const std::vector<std::string> properties = {
         "/backdrop/screen0/monitoreDP-1/workspace0/last-image",

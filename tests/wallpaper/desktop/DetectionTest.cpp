@@ -324,6 +324,29 @@ TEST(ChangingPath, ARefusedChangeKeepsThePictureTheDesktopShows) {
     EXPECT_THAT(Names(folder), ElementsAreArray({"drivane-7.bmp", "drivane.bmp"}));
 }
 
+TEST(ChangingPath, EachMonitorsPictureIsLinkedUnderTheChangesNumber) {
+    TempHome home;
+    const std::string folder = home.file("data");
+    const std::string bitmap = folder + "/drivane.bmp";
+    const std::string side = folder + "/monitor-DP-2.bmp";
+    WriteBytes(bitmap, "primary");
+    WriteBytes(side, "side");
+    WriteBytes(folder + "/drivane-4.bmp", "shown");
+    WriteBytes(folder + "/drivane-4-1.bmp", "shown beside");
+
+    WallpaperRequest request(bitmap, WallpaperPlacement::Stretch, folder);
+    request.SetMonitors({{"DP-1", QRect(0, 0, 10, 10), bitmap}, {"DP-2", QRect(10, 0, 10, 10), side}});
+    // Asked for in either order, the primary's is the change's own link.
+    EXPECT_EQ(request.MonitorChangingPath(1), folder + "/drivane-5.bmp");
+    EXPECT_EQ(request.MonitorChangingPath(0), folder + "/drivane-5-1.bmp");
+    EXPECT_EQ(request.ChangingPath(), request.MonitorChangingPath(0));
+    EXPECT_EQ(ReadBytes(request.MonitorChangingPath(1)), "side");
+    EXPECT_EQ(ReadBytes(request.MonitorChangingPath(0)), "primary");
+    request.Conclude(true);
+    EXPECT_THAT(Names(folder),
+                ElementsAreArray({"drivane-5-1.bmp", "drivane-5.bmp", "drivane.bmp", "monitor-DP-2.bmp"}));
+}
+
 TEST(ChangingPath, RelativeBitmapBecomesAbsolute) {
     TempHome home;
     const std::string folder = home.file("data");

@@ -30,7 +30,9 @@ TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
         test::WriteBytes(file.string(), "complete");
         test::WriteBytes(file.parent_path() / ("." + file.filename().string() + ".Ab12Cd"), "torn");
     }
-    for (const char* link : {"drivane-3.bmp", "drivane-12.bmp", "drivane-9.bmp"}) {
+    // A change with a picture per monitor links each monitor's bitmap under the change's number.
+    for (const char* link : {"drivane-3.bmp", "drivane-12.bmp", "drivane-12-1.bmp", "drivane-9.bmp",
+                             "drivane-9-1.bmp", "drivane-11-x.bmp"}) {
         test::WriteBytes(data + "/" + link, "an earlier bitmap");
     }
     test::WriteBytes(data + "/holiday.bmp", "the user's own");
@@ -40,9 +42,10 @@ TEST(LeftoverFilesTest, StartRemovesTemporariesAndEarlierChangeLinks) {
     EXPECT_THAT(test::EntryNames(config),
                 UnorderedElementsAreArray(
                     {settings.filename().string(), store.filename().string(), shown.filename().string()}));
-    // The newest link is what the desktop shows and stays.
+    // The newest change's links are what the desktop shows and stay; a name not of a link stays too.
     EXPECT_THAT(test::EntryNames(data),
-                UnorderedElementsAreArray({"drivane.bmp", "drivane-12.bmp", "holiday.bmp"}));
+                UnorderedElementsAreArray({"drivane.bmp", "drivane-12.bmp", "drivane-12-1.bmp",
+                                           "drivane-11-x.bmp", "holiday.bmp"}));
 }
 
 }  // namespace
