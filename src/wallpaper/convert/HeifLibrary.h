@@ -2,6 +2,8 @@
 
 #include <libheif/heif.h>
 
+#include <string>
+
 namespace drivane::convert {
 
 // The libheif functions the HEIF decoder calls.
@@ -35,9 +37,12 @@ struct HeifLibrary {
 
 // libheif with the codecs it links (x265, aom, dav1d, libde265: several megabytes to map and relocate) is
 // opened at the first HEIF picture rather than at start, so that a Drivane waiting in the tray, or changing
-// among other pictures, never loads it. Where libheif is linked into the program (the Windows build) the
-// functions are its own. Throws the picture fault "HEIF pictures ... are not supported", naming the reason,
-// when the library cannot be opened.
+// among other pictures, never loads it. Throws the picture fault "HEIF pictures (<reason>) are not
+// supported" when the library cannot be opened.
 const HeifLibrary& Heif();
+
+// The system's part, called once: the functions, or null with `reason` set. Linux opens libheif.so.1
+// (HeifLibraryDlopen.cpp); the Windows build links libheif and gives its own (HeifLibraryLinked.cpp).
+const HeifLibrary* OpenHeifLibrary(std::string& reason);
 
 }  // namespace drivane::convert
