@@ -5,7 +5,8 @@
 #   windows  the MinGW build and its tests under Wine
 #   fuzz     the libFuzzer build and a few seconds of each target
 #   package  the Debian package from the release build, installed, tried and removed (label package)
-# The linux lane goes first: the others build at a lower priority and take the cores it leaves idle.
+# The linux lane goes first; the Windows build, the longest lane's, comes next (its static Qt links are most of
+# its time); the fuzz and package lanes, which finish well before the others, take the cores both leave idle.
 # Each lane writes build/test-logs/<lane>.log; a failed lane's log is shown at the end, and the exit status
 # is non-zero when any lane failed. Prints the time each step took.
 #   test.sh [lane...]     default: all four
@@ -41,18 +42,18 @@ linux_lane() {
 windows_lane() {
   step deps scripts/windows-deps.sh &&
     step configure cmake --preset mingw &&
-    step build nice -n 10 cmake --build --preset mingw -j 2 &&
+    step build nice -n 5 cmake --build --preset mingw -j 2 &&
     step tests ctest --preset mingw -j 3 &&
     scripts/skipped-summary.sh build/mingw
 }
 
 fuzz_lane() {
-  step fuzz nice -n 10 scripts/fuzz.sh 5
+  step fuzz nice -n 15 scripts/fuzz.sh 5
 }
 
 # The package test is registered in the sanitizer build's folder, which the linux lane configures first.
 package_lane() {
-  step deb nice -n 10 scripts/make-deb.sh &&
+  step deb nice -n 15 scripts/make-deb.sh &&
     step wait-for-asan-configure wait_for_file build/asan/CTestTestfile.cmake 900 &&
     step install ctest --preset asan -L package &&
     scripts/skipped-summary.sh build/asan
