@@ -1,7 +1,10 @@
 #include "app/SingleInstance.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "app/InstanceMessage.h"
@@ -13,6 +16,9 @@ namespace {
 // Between two tries to reach a copy that holds the lock but does not listen yet (it has just won and is
 // making its application object) or any more (it is ending).
 constexpr std::chrono::milliseconds kRetryPause{50};
+// A copy writes its name into its lock file the moment it has made it: a file still without a readable name
+// after this long has nobody writing it any more.
+constexpr std::chrono::milliseconds kUnreadableLockAge{2000};
 // Commands that wait for the end of start-up; a flood beyond this is dropped.
 constexpr std::size_t kMaxPending = 16;
 
@@ -51,6 +57,9 @@ SingleInstance::Outcome SingleInstance::Claim(Command command) {
             serverProblem_ = QStringLiteral("Cannot create %1").arg(address_.lockFile);
             return command == Command::Quit ? Outcome::NoneRunning : Outcome::Claimed;
         }
+        if (RemoveUnreadableLock()) {
+            continue;
+        }
         if (HandOver(command, Remaining(deadline))) {
             return Outcome::HandedOver;
         }
@@ -59,6 +68,29 @@ SingleInstance::Outcome SingleInstance::Claim(Command command) {
         }
         std::this_thread::sleep_for(std::min(kRetryPause, Remaining(deadline)));
     }
+}
+
+// A copy killed (or a machine that lost power) between making the lock file and writing its name into it
+// leaves the file empty. QLockFile then finds no holder to ask about, and without an age limit (which would
+// free the lock of a copy that simply runs long) it would keep that lock for ever. Removed the way QLockFile
+// removes a stale lock: under a second lock, so that two starts never both remove, and looked at again there.
+bool SingleInstance::RemoveUnreadableLock() {
+    const auto unreadableAndOld = [this] {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock_.getLockInfo(&pid, &host, &application)) {
+            return false;
+        }
+        const QFileInfo file(address_.lockFile);
+        const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTime());
+        return file.exists() && std::abs(age) >= kUnreadableLockAge.count();
+    };
+    if (!unreadableAndOld()) {
+        return false;
+    }
+    QLockFile removal(address_.lockFile + QStringLiteral(".rmlock"));
+    return removal.tryLock(0) && unreadableAndOld() && lock_.removeStaleLockFile();
 }
 
 bool SingleInstance::HandOver(Command command, std::chrono::milliseconds limit) {

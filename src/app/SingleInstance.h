@@ -56,6 +56,7 @@ Q_SIGNALS:
     void Commanded(Command command);
 
 private:
+    bool RemoveUnreadableLock();
     bool HandOver(Command command, std::chrono::milliseconds limit);
     void Take(const QByteArray& line, const LocalReply& reply);
     void Deliver(Command command);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLockFile>
 #include <barrier>
 #include <memory>
@@ -53,6 +55,25 @@ TEST_F(SingleInstanceTest, CommandsDuringStartUpWaitForItsEnd) {
     EXPECT_TRUE(carriedOut.empty());
     running.Serve();
     EXPECT_EQ(carriedOut, (std::vector<Command>{Command::Change, Command::Quit}));
+}
+
+// A copy killed between making its lock file and writing its name into it leaves the file empty: the next
+// start runs all the same, once the file is clearly nobody's (a copy about to write its name keeps it).
+TEST_F(SingleInstanceTest, AnEmptyLockFileLeftByAKilledCopyNeverBlocksTheNext) {
+    QFile empty(Address().lockFile);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QElapsedTimer waited;
+    waited.start();
+    SingleInstance next(Address(), 10s);
+    EXPECT_EQ(next.Claim(Command::Start), Outcome::Claimed);
+    EXPECT_GE(waited.elapsed(), 1500);
+    // The lock is the next copy's now: a later start is handed over, not let run beside it.
+    next.Listen();
+    next.Serve();
+    Outcome later{};
+    RunBeside([&] { later = SingleInstance(Address(), 5s).Claim(Command::Show); });
+    EXPECT_EQ(later, Outcome::HandedOver);
 }
 
 TEST_F(SingleInstanceTest, OnlyAKnownRequestIsTakenAndAnswered) {
