@@ -255,6 +255,21 @@ std::unique_ptr<HeadlessDesktop> NewSession(Desktop desktop) {
     return std::make_unique<HeadlessDesktop>();
 }
 
+std::string MissingForTwoOutputs(Desktop desktop) {
+    const std::string missing = MissingComponents(desktop);
+    return missing.empty() ? TwoOutputXMissing() : missing;
+}
+
+std::unique_ptr<HeadlessDesktop> StartOnTwoOutputs(Desktop desktop, std::string& failure) {
+    std::unique_ptr<HeadlessDesktop> session = NewSession(desktop);
+    session->UseTwoOutputs();
+    if (!StartDesktop(desktop, *session)) {
+        failure = session->Failure();
+        return nullptr;
+    }
+    return session;
+}
+
 bool StartDesktop(Desktop desktop, HeadlessDesktop& session) {
     bool started = false;
     switch (desktop) {

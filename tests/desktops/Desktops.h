@@ -34,6 +34,11 @@ std::string MissingComponents(Desktop desktop);
 // "nobody".
 std::unique_ptr<HeadlessDesktop> NewSession(Desktop desktop);
 
+// What is missing to run the desktop on Xorg's two dummy outputs, empty when it can run there.
+std::string MissingForTwoOutputs(Desktop desktop);
+// A session on the two dummy outputs with the desktop started in it, or null with the reason in `failure`.
+std::unique_ptr<HeadlessDesktop> StartOnTwoOutputs(Desktop desktop, std::string& failure);
+
 // Starts the desktop's own components in `session` (display, session bus, the program that draws the
 // desktop), waits until they are ready for a wallpaper, and names the desktop in XDG_CURRENT_DESKTOP.
 // False with session.Failure() set.

@@ -137,13 +137,12 @@ INSTANTIATE_TEST_SUITE_P(Sway, OneShotRunOnWayland,
 class OneShotRunOnTwoMonitors : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
-        if (std::string missing = test::MissingComponents(GetParam());
-            !missing.empty() || !(missing = test::TwoOutputXMissing()).empty()) {
+        if (const std::string missing = test::MissingForTwoOutputs(GetParam()); !missing.empty()) {
             GTEST_SKIP() << missing;
         }
-        session_ = test::NewSession(GetParam());
-        session_->UseTwoOutputs();
-        ASSERT_TRUE(test::StartDesktop(GetParam(), *session_)) << session_->Failure();
+        std::string failure;
+        session_ = test::StartOnTwoOutputs(GetParam(), failure);
+        ASSERT_TRUE(session_) << failure;
     }
 
     std::unique_ptr<test::HeadlessDesktop> session_;

@@ -507,13 +507,12 @@ INSTANTIATE_TEST_SUITE_P(Placements, Kde, kPlacements, PlacementName);
 class TwoMonitors : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
-        if (std::string missing = test::MissingComponents(GetParam());
-            !missing.empty() || !(missing = test::TwoOutputXMissing()).empty()) {
+        if (const std::string missing = test::MissingForTwoOutputs(GetParam()); !missing.empty()) {
             GTEST_SKIP() << missing;
         }
-        session_ = test::NewSession(GetParam());
-        session_->UseTwoOutputs();
-        ASSERT_TRUE(test::StartDesktop(GetParam(), *session_)) << session_->Failure();
+        std::string failure;
+        session_ = test::StartOnTwoOutputs(GetParam(), failure);
+        ASSERT_TRUE(session_) << failure;
     }
 
     // How well each monitor's part of the screen shows its own picture stretched to it (1.0: exactly).
