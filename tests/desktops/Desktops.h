@@ -3,6 +3,8 @@
 // GIO before Qt (see SessionBus.h).
 #include "wallpaper/desktop/SessionBus.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,6 +40,21 @@ std::unique_ptr<HeadlessDesktop> NewSession(Desktop desktop);
 std::string MissingForTwoOutputs(Desktop desktop);
 // A session on the two dummy outputs with the desktop started in it, or null with the reason in `failure`.
 std::unique_ptr<HeadlessDesktop> StartOnTwoOutputs(Desktop desktop, std::string& failure);
+
+// The desktop of the test's parameter running on the two dummy outputs, or the test skipped with the reason.
+class TwoOutputDesktopTest : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        if (const std::string missing = MissingForTwoOutputs(GetParam()); !missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        std::string failure;
+        session_ = StartOnTwoOutputs(GetParam(), failure);
+        ASSERT_TRUE(session_) << failure;
+    }
+
+    std::unique_ptr<HeadlessDesktop> session_;
+};
 
 // Starts the desktop's own components in `session` (display, session bus, the program that draws the
 // desktop), waits until they are ready for a wallpaper, and names the desktop in XDG_CURRENT_DESKTOP.

@@ -134,19 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Sway, OneShotRunOnWayland,
 // With a picture per monitor, on two outputs of different shapes: the monitors Drivane finds (Qt's screens)
 // must be the ones the desktop knows by the same name or place, each showing its own picture. Of a landscape
 // and a portrait picture, the portrait monitor gets the portrait one and the other the rest.
-class OneShotRunOnTwoMonitors : public ::testing::TestWithParam<Desktop> {
-protected:
-    void SetUp() override {
-        if (const std::string missing = test::MissingForTwoOutputs(GetParam()); !missing.empty()) {
-            GTEST_SKIP() << missing;
-        }
-        std::string failure;
-        session_ = test::StartOnTwoOutputs(GetParam(), failure);
-        ASSERT_TRUE(session_) << failure;
-    }
-
-    std::unique_ptr<test::HeadlessDesktop> session_;
-};
+class OneShotRunOnTwoMonitors : public test::TwoOutputDesktopTest {};
 
 TEST_P(OneShotRunOnTwoMonitors, ShowsEachMonitorItsOwnPicture) {
     const QImage landscape = test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00);

@@ -418,6 +418,21 @@ TEST(SwayWithItsOwnWallpaper, SaysThatTheEarlierClientStaysOnTop) {
                                 "[0-9]+\\), started earlier, stays on top.*"));
 }
 
+// Hands each monitor its own picture, stretched, through the setter, as a change with a picture per monitor
+// does; the first is the primary's.
+::testing::AssertionResult ShowOnEachMonitor(const std::vector<MonitorWallpaper>& monitors) {
+    const auto wallpaper = MakeLinuxDesktopWallpaper();
+    if (!wallpaper->SetWallpaperFile(monitors[0].bitmap)) {
+        return ::testing::AssertionFailure() << "the setter did not take " << monitors[0].bitmap;
+    }
+    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
+    wallpaper->SetMonitorWallpapers(monitors);
+    if (!wallpaper->RefreshDesktopWallpaper()) {
+        return ::testing::AssertionFailure() << wallpaper->TakeFailureReport();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Two outputs, each with its own picture: one swaybg names each output with its picture.
 TEST(SwayWithTwoOutputs, EachOutputShowsItsOwnPicture) {
     if (const std::string missing = test::MissingComponents(Desktop::Sway); !missing.empty()) {
@@ -436,11 +451,7 @@ TEST(SwayWithTwoOutputs, EachOutputShowsItsOwnPicture) {
         ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
         monitors.push_back({name, area, path});
     }
-    const auto wallpaper = MakeLinuxDesktopWallpaper();
-    ASSERT_TRUE(wallpaper->SetWallpaperFile(monitors[0].bitmap));
-    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
-    wallpaper->SetMonitorWallpapers(monitors);
-    ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper()) << wallpaper->TakeFailureReport();
+    ASSERT_TRUE(ShowOnEachMonitor(monitors));
 
     QImage shot;
     test::Eventually(
@@ -504,17 +515,8 @@ INSTANTIATE_TEST_SUITE_P(Placements, Kde, kPlacements, PlacementName);
 
 // --- Two monitors of different shapes (Xorg's dummy driver), each with its own picture -------------------
 
-class TwoMonitors : public ::testing::TestWithParam<Desktop> {
+class TwoMonitors : public test::TwoOutputDesktopTest {
 protected:
-    void SetUp() override {
-        if (const std::string missing = test::MissingForTwoOutputs(GetParam()); !missing.empty()) {
-            GTEST_SKIP() << missing;
-        }
-        std::string failure;
-        session_ = test::StartOnTwoOutputs(GetParam(), failure);
-        ASSERT_TRUE(session_) << failure;
-    }
-
     // How well each monitor's part of the screen shows its own picture stretched to it (1.0: exactly).
     std::vector<double> Scores(const std::vector<MonitorWallpaper>& monitors) const {
         const QImage shot = session_->Screenshot();
@@ -559,8 +561,6 @@ protected:
         }
         return paths;
     }
-
-    std::unique_ptr<HeadlessDesktop> session_;
 };
 
 TEST_P(TwoMonitors, EachShowsItsOwnPicture) {
@@ -573,11 +573,7 @@ TEST_P(TwoMonitors, EachShowsItsOwnPicture) {
         ASSERT_TRUE(pictures[i].save(QString::fromStdString(path), "BMP"));
         monitors.push_back({name, area, path});
     }
-    const auto wallpaper = MakeLinuxDesktopWallpaper();
-    ASSERT_TRUE(wallpaper->SetWallpaperFile(monitors[0].bitmap));
-    wallpaper->SetWallpaperStretch(true, StretchMode::Exactly);
-    wallpaper->SetMonitorWallpapers(monitors);
-    ASSERT_TRUE(wallpaper->RefreshDesktopWallpaper()) << wallpaper->TakeFailureReport();
+    ASSERT_TRUE(ShowOnEachMonitor(monitors));
 
     const auto shown = [&] {
         const std::vector<double> scores = Scores(monitors);
