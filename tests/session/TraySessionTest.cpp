@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "session/SessionFixture.h"
+#include "support/TempHome.h"
 
 namespace drivane::test {
 namespace {
@@ -47,6 +48,20 @@ TEST_F(TraySession, TimedChangeAloneStartsInTheTrayAndOneClickRestores) {
     EXPECT_TRUE(Stays([&] { return Shown(); })) << "the window went away again";
     EXPECT_TRUE(Eventually([&] { return !Icon(); })) << "the icon stayed in the tray";
     EXPECT_EQ(Title(), "Drivane");
+}
+
+// A second start while Drivane waits in the tray hands its start to the running copy over the local socket,
+// which brings its window back from the tray; the second start ends.
+TEST_F(TraySession, ASecondStartBringsTheWindowBackFromTheTray) {
+    WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=1\nCHANGETIME=13\n");
+    StartDrivane();
+    ASSERT_TRUE(Eventually([&] { return InTray(); })) << Log();
+
+    ChildProcess second = StartCopy({}, "second.log");
+    EXPECT_EQ(second.WaitFor(std::chrono::seconds(30)), 0) << ReadBytes(Home() + "/second.log");
+    EXPECT_TRUE(Eventually([&] { return Shown(); })) << "the second start did not bring the window back\n"
+                                                     << Log();
+    EXPECT_TRUE(drivane_.Running());
 }
 
 // What only a change or a minimise needs stays out of the program that waits in the tray: the desktop

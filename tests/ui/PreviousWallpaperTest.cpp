@@ -24,8 +24,10 @@ TEST_F(PreviousWallpaperTest, BringsTheLastPictureBackAndASecondClickTheOneBefor
     const std::string green = home.file("pics/green.bmp");
     ASSERT_TRUE(WritePicture(red, 8, 8, Qt::red));
     ASSERT_TRUE(WritePicture(green, 8, 8, Qt::green));
+    // A settings file from before the per-monitor option, on two monitors: one picture for all, as before.
     WriteSettings("[DRIVANE]\nSTRETCH=1\nACTUALFILE=" + green + "\nLASTFILE=" + red + "\n");
     TestForm& f = Start();
+    f.monitors = {{"LEFT", QRect(0, 0, 800, 600)}, {"RIGHT", QRect(800, 0, 600, 800)}};
     ASSERT_TRUE(f.PreviousWallpaper1->isEnabled());
     desktop.calls.clear();
 
