@@ -57,10 +57,8 @@ SingleInstance::Outcome SingleInstance::Claim(Command command) {
             serverProblem_ = QStringLiteral("Cannot create %1").arg(address_.lockFile);
             return command == Command::Quit ? Outcome::NoneRunning : Outcome::Claimed;
         }
-        if (RemoveUnreadableLock()) {
-            continue;
-        }
-        if (HandOver(command, Remaining(deadline))) {
+        // After removing a lock nobody holds, the next try takes it; the wait stays bounded by the deadline.
+        if (!RemoveUnreadableLock() && HandOver(command, Remaining(deadline))) {
             return Outcome::HandedOver;
         }
         if (deadline.hasExpired()) {
