@@ -20,9 +20,10 @@ protected:
         const auto window = MainWindow();
         return window && window->viewable && window->wmState == 1;
     }
+    // The icon is in the tray and the window, once made, is not on the screen.
     bool InTray() const {
         const auto window = MainWindow();
-        return Icon().has_value() && (!window || !window->viewable);
+        return Icon().has_value() && window && !window->viewable;
     }
     void ClickIcon() const {
         const auto icon = Icon();
@@ -35,13 +36,18 @@ protected:
     bool Stays(Condition condition) const {
         return !Eventually([&] { return !condition(); }, std::chrono::milliseconds(1500));
     }
+    // In the tray for good. The icon can come before the window is first mapped; on a loaded machine the
+    // window may then be mapped and withdrawn after it, or withdrawn before the window manager took it in.
+    bool SettlesInTray() const {
+        return Eventually([&] { return InTray() && Stays([&] { return InTray(); }); },
+                          std::chrono::seconds(30));
+    }
 };
 
 TEST_F(TraySession, TimedChangeAloneStartsInTheTrayAndOneClickRestores) {
     WriteSettings("[DRIVANE]\nSTRETCH=1\nTIMEDCHANGE=1\nCHANGETIME=13\n");
     StartDrivane();
-    ASSERT_TRUE(Eventually([&] { return InTray(); })) << Log();
-    ASSERT_TRUE(Stays([&] { return InTray(); })) << "the window came back by itself";
+    ASSERT_TRUE(SettlesInTray()) << "the window did not stay in the tray\n" << Log();
 
     ClickIcon();
     EXPECT_TRUE(Eventually([&] { return Shown(); })) << "one click did not bring the window back\n" << Log();
