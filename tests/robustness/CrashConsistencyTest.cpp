@@ -58,7 +58,8 @@ std::string LargeJpeg() {
 
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& environment) {
+    // The program's output goes to `log`, replaced at each start.
+    Program(const std::vector<std::string>& environment, const std::string& log) {
         std::vector<char*> envp;
         for (const std::string& entry : environment) {
             envp.push_back(const_cast<char*>(entry.c_str()));
@@ -67,8 +68,8 @@ public:
         const char* argv[] = {DRIVANE_PROGRAM, nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const int error =
             posix_spawn(&pid_, DRIVANE_PROGRAM, &actions, nullptr, const_cast<char**>(argv), envp.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -128,6 +129,12 @@ protected:
         std::string text;
         ReadWholeFile(settings_, text);
         return text;
+    }
+
+    std::string ProgramLog() const {
+        std::string text;
+        ReadWholeFile(log_, text);
+        return "the program's output:\n" + text;
     }
 
     bool ChangeDone() const { return IniDocument(Settings()).Find("DRIVANE", "LASTCHANGED").has_value(); }
@@ -195,6 +202,7 @@ protected:
     const std::string runtime_ = home_.file("runtime");
     const std::string settings_ = home_.file(".config/drivane/drivane.ini");
     const std::string bitmap_ = home_.file(".local/share/drivane/drivane.bmp");
+    const std::string log_ = home_.file("program.log");
     std::vector<std::string> environment_;
 };
 
@@ -203,12 +211,12 @@ TEST_F(CrashConsistency, KillsDuringAChangeLeaveCompleteFilesAndNoDebris) {
     Reset();
     const Clock::time_point start = Clock::now();
     {
-        Program program(environment_);
+        Program program(environment_, log_);
         while (!ChangeDone() && Clock::now() - start < std::chrono::seconds(60)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    ASSERT_TRUE(ChangeDone()) << "the program made no change within a minute";
+    ASSERT_TRUE(ChangeDone()) << "the program made no change within a minute\n" << ProgramLog();
     const auto changeTime = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     CheckBitmap("after a whole change");
 
@@ -220,7 +228,7 @@ TEST_F(CrashConsistency, KillsDuringAChangeLeaveCompleteFilesAndNoDebris) {
         Reset();
         const long delay = moment(random);
         {
-            Program program(environment_);
+            Program program(environment_, log_);
             std::this_thread::sleep_for(std::chrono::microseconds(delay));
         }
         const std::string when = "kill " + std::to_string(kill) + " after " + std::to_string(delay) + " us";
@@ -236,13 +244,13 @@ TEST_F(CrashConsistency, KillsDuringAChangeLeaveCompleteFilesAndNoDebris) {
     // The next start sweeps whatever the kills left.
     Reset();
     {
-        Program program(environment_);
+        Program program(environment_, log_);
         const Clock::time_point restart = Clock::now();
         while (!ChangeDone() && Clock::now() - restart < std::chrono::seconds(60)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    EXPECT_TRUE(ChangeDone());
+    EXPECT_TRUE(ChangeDone()) << "the start after the kills made no change within a minute\n" << ProgramLog();
     EXPECT_EQ(Temporaries(), std::vector<std::string>{});
     CheckBitmap("after the next start");
 }
@@ -258,7 +266,7 @@ TEST_F(CrashConsistency, TheNextStartRemovesNamedTemporaries) {
     test::WriteBytes(config + "/.desktop-wallpaper.k2Lm9P", "");
     test::WriteBytes(data + "/.drivane.bmp.u7Yh3c", std::string(100000, 'x'));
     {
-        Program program(environment_);
+        Program program(environment_, log_);
         const Clock::time_point start = Clock::now();
         while (!ChangeDone() && Clock::now() - start < std::chrono::seconds(60)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
