@@ -33,3 +33,13 @@ set(PKG_CONFIG_ARGN --static CACHE STRING "Arguments to supply to pkg-config")
 # MinGW's zlib package also has an import library for a zlib1.dll that drivane.exe does not ship beside it:
 # libpng's zlib is the static archive.
 set(ZLIB_LIBRARY /usr/${TOOLCHAIN_PREFIX}/lib/libz.a CACHE FILEPATH "zlib, static")
+
+# Links with lld where it is installed (about ten times faster with the static Qt); DRIVANE_MINGW_LLD=OFF keeps
+# GNU ld.
+option(DRIVANE_MINGW_LLD "Link the Windows programs with lld" ON)
+find_program(DRIVANE_LLD_PROGRAM ld.lld)
+if(DRIVANE_MINGW_LLD AND DRIVANE_LLD_PROGRAM)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-wrapper ${CMAKE_CURRENT_LIST_DIR}/mingw-lld-wrapper.sh,${DRIVANE_LLD_PROGRAM}")
+  set(CMAKE_SHARED_LINKER_FLAGS_INIT "${CMAKE_EXE_LINKER_FLAGS_INIT}")
+  set(CMAKE_MODULE_LINKER_FLAGS_INIT "${CMAKE_EXE_LINKER_FLAGS_INIT}")
+endif()

@@ -41,6 +41,7 @@ test_packages=(
 deb_packages=(dpkg-dev file)
 windows_packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine
+  lld  # links the Windows programs (GNU ld takes ten times as long with the static Qt)
   zstd dpkg-dev qt6-base-dev-tools googletest
   nasm  # the SIMD code of libjpeg-turbo and dav1d
   libz-mingw-w64-dev  # zlib for libpng, as Debian builds it for MinGW
