@@ -24,6 +24,7 @@ packages=(
 test_packages=(
   libgtest-dev libgmock-dev
   ccache  # repeated builds of make test and make check take unchanged sources from its cache
+  lld  # links the test builds, three times faster than GNU ld
   openbox trayer xdotool
   x11-xserver-utils  # xrandr: two monitors on one X screen for the session test of a picture per monitor
   # Xorg with its dummy driver: two real RandR outputs of different shapes, which the desktops' own

@@ -5,8 +5,8 @@
 #   windows  the MinGW build and its tests under Wine
 #   fuzz     the libFuzzer build and a few seconds of each target
 #   package  the Debian package from the release build, installed, tried and removed (label package)
-# The linux lane goes first; the Windows build, the longest lane's, comes next (its static Qt links are most of
-# its time); the fuzz and package lanes, which finish well before the others, take the cores both leave idle.
+# The linux lane goes first; the Windows build comes next (its tests under Wine make its lane the second
+# longest); the fuzz and package lanes, which finish well before the others, take the cores both leave idle.
 # Each lane writes build/test-logs/<lane>.log; a failed lane's log is shown at the end, and the exit status
 # is non-zero when any lane failed. Prints the time each step took.
 #   test.sh [lane...]     default: all four
