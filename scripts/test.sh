@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make test: every test of Drivane, in four lanes that run side by side so that the machine's cores stay busy
 # while tests wait on X servers, desktops and Wine:
-#   linux    the sanitizer build (asan preset), its ordinary and session tests two at a time, then the real desktops
+#   linux    the sanitizer build (asan preset), its ordinary, session and real-desktop tests three at a time (the
+#            sessions and desktops mostly wait on their own X servers and buses)
 #   windows  the MinGW build and its tests under Wine
 #   fuzz     the libFuzzer build and a few seconds of each target
 #   package  the Debian package from the release build, installed, tried and removed (label package)
@@ -33,9 +34,7 @@ step() {
 linux_lane() {
   step configure cmake --preset asan &&
     step build cmake --build --preset asan &&
-    step tests ctest --preset asan -j 2 -LE 'desktops|package' &&
-    scripts/skipped-summary.sh build/asan &&
-    step desktops ctest --preset asan -j 2 -L desktops &&
+    step tests ctest --preset asan -j 3 -LE package &&
     scripts/skipped-summary.sh build/asan
 }
 
