@@ -40,6 +40,19 @@ std::string ReadText(const std::string& path) {
     return text;
 }
 
+// A desktop's settings file once it holds `expected`, or as it stands after the wait: the desktops save their
+// settings a while after they show the picture, later on a loaded machine.
+std::string SavedText(const std::string& path, const std::string& expected) {
+    std::string text;
+    test::Eventually(
+        [&] {
+            text = ReadText(path);
+            return text.find(expected) != std::string::npos;
+        },
+        kShown);
+    return text;
+}
+
 // The desktop started in its session, Drivane's desktop setter, and the change-and-look steps every desktop
 // shares.
 class RealDesktop : public ::testing::TestWithParam<WallpaperPlacement> {
@@ -232,10 +245,17 @@ TEST_P(Lxqt, ShowsAndStoresThePicture) {
     Change(first_, "my wall.bmp");
     EXPECT_GE(ScoreWhenShown(first_), 0.9);
     // It saves the picture (not the placement: pcmanfm-qt 1.2 keeps that for the running desktop only).
-    const QSettings stored(
-        QString::fromStdString(session_->Home() + "/.config/pcmanfm-qt/default/settings.conf"),
-        QSettings::IniFormat);
-    EXPECT_EQ(stored.value("Desktop/Wallpaper").toString().toStdString(), HandedPath());
+    std::string saved;
+    test::Eventually(
+        [&] {
+            const QSettings stored(
+                QString::fromStdString(session_->Home() + "/.config/pcmanfm-qt/default/settings.conf"),
+                QSettings::IniFormat);
+            saved = stored.value("Desktop/Wallpaper").toString().toStdString();
+            return saved == HandedPath();
+        },
+        kShown);
+    EXPECT_EQ(saved, HandedPath());
 
     Change(second_, "other.bmp");
     EXPECT_GE(ScoreWhenShown(second_), 0.9);
@@ -308,8 +328,10 @@ protected:
 TEST_P(Lxde, ShowsAndStoresThePicture) {
     Change(first_, "my wall.bmp");
     EXPECT_GE(ScoreWhenShown(first_), 0.9);
-    const std::string stored = ReadText(session_->Home() + "/.config/pcmanfm/default/desktop-items-0.conf");
-    EXPECT_THAT(stored, HasSubstr("wallpaper=" + HandedPath() + "\n"));
+    const std::string wallpaperLine = "wallpaper=" + HandedPath() + "\n";
+    const std::string stored =
+        SavedText(session_->Home() + "/.config/pcmanfm/default/desktop-items-0.conf", wallpaperLine);
+    EXPECT_THAT(stored, HasSubstr(wallpaperLine));
     EXPECT_THAT(stored, HasSubstr("wallpaper_mode=" + std::string(PcmanfmMode(GetParam())) + "\n"));
 
     Change(second_, "other.bmp");
@@ -333,8 +355,10 @@ protected:
     void ShowsThePictureThroughPcmanfm() {
         Change(first_, "my wall.bmp");
         EXPECT_GE(ScoreWhenShown(first_), 0.9);
-        EXPECT_THAT(ReadText(session_->Home() + "/.config/pcmanfm/default/desktop-items-0.conf"),
-                    HasSubstr("wallpaper=" + HandedPath() + "\n"));
+        const std::string wallpaperLine = "wallpaper=" + HandedPath() + "\n";
+        EXPECT_THAT(
+            SavedText(session_->Home() + "/.config/pcmanfm/default/desktop-items-0.conf", wallpaperLine),
+            HasSubstr(wallpaperLine));
     }
 };
 
