@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,29 @@ constexpr std::size_t kMaxPending = 16;
 
 std::chrono::milliseconds Remaining(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(deadline.remainingTime());
+}
+
+// Whether the lock file at `path` is there without a readable holder and has been for kUnreadableLockAge.
+bool UnreadableAndOld(const QString& path) {
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (QLockFile(path).getLockInfo(&pid, &host, &application)) {
+        return false;
+    }
+    const QFileInfo file(path);
+    const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTime());
+    return file.exists() && std::abs(age) >= kUnreadableLockAge.count();
+}
+
+// Removes such a lock file the way QLockFile removes a stale lock: under a second lock, so that two starts
+// never both remove, and looked at again there. Whether it was removed.
+bool RemoveAbandonedLockFile(const QString& path) {
+    if (!UnreadableAndOld(path)) {
+        return false;
+    }
+    QLockFile removal(path + QStringLiteral(".rmlock"));
+    return removal.tryLock(0) && UnreadableAndOld(path) && QFile::remove(path);
 }
 
 }  // namespace
@@ -68,27 +92,14 @@ SingleInstance::Outcome SingleInstance::Claim(Command command) {
     }
 }
 
-// A copy killed (or a machine that lost power) between making the lock file and writing its name into it
-// leaves the file empty. QLockFile then finds no holder to ask about, and without an age limit (which would
-// free the lock of a copy that simply runs long) it would keep that lock for ever. Removed the way QLockFile
-// removes a stale lock: under a second lock, so that two starts never both remove, and looked at again there.
+// A copy killed (or a machine that lost power) between making a lock file and writing its name into it
+// leaves the file empty: the lock itself, or the removal lock (".rmlock") that a start takes while it removes
+// the lock of a copy that is gone. QLockFile finds no holder to ask about in either; without an age limit
+// (which would free the lock of a copy that simply runs long) it keeps the lock for ever, and the removal
+// lock for 30 s, longer than a start waits.
 bool SingleInstance::RemoveUnreadableLock() {
-    const auto unreadableAndOld = [this] {
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (lock_.getLockInfo(&pid, &host, &application)) {
-            return false;
-        }
-        const QFileInfo file(address_.lockFile);
-        const qint64 age = file.lastModified().msecsTo(QDateTime::currentDateTime());
-        return file.exists() && std::abs(age) >= kUnreadableLockAge.count();
-    };
-    if (!unreadableAndOld()) {
-        return false;
-    }
-    QLockFile removal(address_.lockFile + QStringLiteral(".rmlock"));
-    return removal.tryLock(0) && unreadableAndOld() && lock_.removeStaleLockFile();
+    return RemoveAbandonedLockFile(address_.lockFile) ||
+           RemoveAbandonedLockFile(address_.lockFile + QStringLiteral(".rmlock"));
 }
 
 bool SingleInstance::HandOver(Command command, std::chrono::milliseconds limit) {

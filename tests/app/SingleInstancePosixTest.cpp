@@ -64,6 +64,28 @@ TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
     EXPECT_EQ(later, Outcome::HandedOver);
 }
 
+// A start killed while it removed a killed copy's stale lock leaves its removal lock (".rmlock") empty, as
+// it was made and not yet written. QLockFile keeps such a removal lock for 30 s, longer than a start waits;
+// the next start removes it once it has been empty for two seconds, then the stale lock.
+TEST_F(SingleInstancePosixTest, AnEmptyRemovalLockLeftByAKilledStartNeverBlocksTheNext) {
+    const InstanceAddress address = Address();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(address.lockFile);
+        ::_exit(lock.tryLock(0) ? 0 : 1);  // the lock left naming a process that is gone
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed copy could not set up";
+    QFile removal(address.lockFile + QStringLiteral(".rmlock"));
+    ASSERT_TRUE(removal.open(QIODevice::WriteOnly));
+    removal.close();
+
+    SingleInstance next(address, 10s);
+    EXPECT_EQ(next.Claim(Command::Start), Outcome::Claimed);
+}
+
 TEST(InstanceAddressTest, CompositorsOfTheSameNameInOtherRuntimeFoldersAreOtherSessions) {
     // Folders open to others, as no runtime folder may be: Qt puts its runtime files elsewhere then, the
     // same place for both; the compositors' sockets are still in them.
