@@ -32,25 +32,33 @@ TEST_F(SingleInstancePosixTest, TheSocketIsTheUsersOnly) {
     EXPECT_EQ(info.st_mode & 077, 0u) << std::oct << info.st_mode;
 }
 
-// A copy killed outright leaves its lock file and its socket file behind; the next start runs all the same.
-TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
-    const InstanceAddress address = Address();
+// What a copy killed outright leaves: its lock file, naming a process that is gone, and with `socket` its
+// socket file, bound and never listened on, as one is after its process has gone.
+void LeaveAKilledCopysFiles(const InstanceAddress& address, bool socket) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         QLockFile lock(address.lockFile);
-        const bool locked = lock.tryLock(0);
-        // A socket bound and never listened on, as one is after its process has gone.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un name{};
-        name.sun_family = AF_UNIX;
-        std::strncpy(name.sun_path, address.serverName.toLocal8Bit().constData(), sizeof(name.sun_path) - 1);
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&name), sizeof(name)) == 0;
-        ::_exit(locked && bound ? 0 : 1);  // no clean-up at all, as with kill -9
+        bool ready = lock.tryLock(0);
+        if (socket) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un name{};
+            name.sun_family = AF_UNIX;
+            std::strncpy(name.sun_path, address.serverName.toLocal8Bit().constData(),
+                         sizeof(name.sun_path) - 1);
+            ready = ready && ::bind(fd, reinterpret_cast<sockaddr*>(&name), sizeof(name)) == 0;
+        }
+        ::_exit(ready ? 0 : 1);  // no clean-up at all, as with kill -9
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed copy could not set up";
+}
+
+// A copy killed outright leaves its lock file and its socket file behind; the next start runs all the same.
+TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
+    const InstanceAddress address = Address();
+    ASSERT_NO_FATAL_FAILURE(LeaveAKilledCopysFiles(address, /*socket=*/true));
     ASSERT_TRUE(QFile::exists(address.lockFile));
     ASSERT_TRUE(QFile::exists(address.serverName));
 
@@ -69,15 +77,7 @@ TEST_F(SingleInstancePosixTest, AKilledCopyNeverBlocksTheNext) {
 // the next start removes it once it has been empty for two seconds, then the stale lock.
 TEST_F(SingleInstancePosixTest, AnEmptyRemovalLockLeftByAKilledStartNeverBlocksTheNext) {
     const InstanceAddress address = Address();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        QLockFile lock(address.lockFile);
-        ::_exit(lock.tryLock(0) ? 0 : 1);  // the lock left naming a process that is gone
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed copy could not set up";
+    ASSERT_NO_FATAL_FAILURE(LeaveAKilledCopysFiles(address, /*socket=*/false));
     QFile removal(address.lockFile + QStringLiteral(".rmlock"));
     ASSERT_TRUE(removal.open(QIODevice::WriteOnly));
     removal.close();
