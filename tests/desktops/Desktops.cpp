@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
+#include "wallpaper/desktop/DesktopCommands.h"
 #include "wallpaper/desktop/DesktopWindows.h"
 
 // Xlib last: it defines macros (None, Bool, Status) that clash with Qt's and GIO's names.
@@ -49,7 +50,14 @@ bool SetOneWorkspace(const std::string& display) {
     return true;
 }
 
-bool StartXfce(HeadlessDesktop& session) {
+// Sets one property of xfdesktop's channel.
+bool SetXfconf(const SessionBus& bus, const std::string& property, GVariant* value) {
+    return static_cast<bool>(bus.Call("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
+                                      g_variant_new("(ssv)", "xfce4-desktop", property.c_str(), value),
+                                      nullptr, 5000));
+}
+
+bool StartXfce(HeadlessDesktop& session, WallpaperPlacement placement) {
     if (!session.StartX(kScreen.width(), kScreen.height()) || !session.StartBus()) {
         return false;
     }
@@ -61,33 +69,49 @@ bool StartXfce(HeadlessDesktop& session) {
         return false;
     }
     // No desktop icons over the picture.
-    if (!bus->Call("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
-                   g_variant_new("(ssv)", "xfce4-desktop", "/desktop-icons/style", g_variant_new_int32(0)),
-                   nullptr, 5000)) {
+    if (!SetXfconf(*bus, "/desktop-icons/style", g_variant_new_int32(0))) {
         return session.Fail("xfconfd did not take the icon style");
     }
-    const QImage bare = session.Screenshot();
     // xfdesktop names a monitor by its RandR output; Xvfb's one is "screen".
     std::vector<std::string> monitors = {"screen"};
+    std::vector<QRect> areas = {QRect(QPoint(0, 0), kScreen)};
     if (session.TwoOutputs()) {
         monitors.clear();
+        areas.clear();
         for (const DummyOutput& output : kDummyOutputs) {
             monitors.emplace_back(output.name);
+            areas.push_back(output.area);
+        }
+    }
+    // xfdesktop 4.18 crashes now and then, on a loaded machine, when a new picture cancels one it is still
+    // loading. Its first picture is therefore a plain one of our own, in the test's placement, and the
+    // session is up once each monitor shows it, so that the test's first change cancels nothing.
+    constexpr QRgb kFirstColour = 0x204060;
+    QImage first(8, 8, QImage::Format_RGB32);
+    first.fill(kFirstColour);
+    const std::string firstPath = session.Home() + "/first-backdrop.bmp";
+    if (!first.save(QString::fromStdString(firstPath), "BMP")) {
+        return session.Fail("cannot write " + firstPath);
+    }
+    for (const std::string& monitor : monitors) {
+        const std::string folder = "/backdrop/screen0/monitor" + monitor + "/workspace0/";
+        if (!SetXfconf(*bus, folder + "last-image", g_variant_new_string(firstPath.c_str())) ||
+            !SetXfconf(*bus, folder + "image-style", g_variant_new_int32(XfceImageStyle(placement)))) {
+            return session.Fail("xfconfd did not take the first backdrop");
         }
     }
     if (!session.Start({"xfdesktop", "--disable-wm-check"})) {
         return false;
     }
-    // xfdesktop writes the keys of its monitors at start. It loads its first backdrop in the background:
-    // a picture set before that has been painted can be painted over by it, on a loaded machine.
     if (!Eventually(
             [&] {
-                return std::all_of(monitors.begin(), monitors.end(),
-                                   [&](const std::string& monitor) {
-                                       return XfconfValue(*bus, "/backdrop/screen0/monitor" + monitor +
-                                                                    "/workspace0/last-image") != nullptr;
-                                   }) &&
-                       bus->HasOwner("org.xfce.xfdesktop") && session.Screenshot() != bare;
+                if (!bus->HasOwner("org.xfce.xfdesktop")) {
+                    return false;
+                }
+                const QImage shot = session.Screenshot();
+                return std::all_of(areas.begin(), areas.end(), [&](const QRect& area) {
+                    return !shot.isNull() && (shot.pixel(area.center()) & 0xffffff) == kFirstColour;
+                });
             },
             kStartTime)) {
         return session.Fail("xfdesktop did not come up");
@@ -270,11 +294,11 @@ std::unique_ptr<HeadlessDesktop> StartOnTwoOutputs(Desktop desktop, std::string&
     return session;
 }
 
-bool StartDesktop(Desktop desktop, HeadlessDesktop& session) {
+bool StartDesktop(Desktop desktop, HeadlessDesktop& session, WallpaperPlacement firstPlacement) {
     bool started = false;
     switch (desktop) {
         case Desktop::Xfce:
-            started = StartXfce(session);
+            started = StartXfce(session, firstPlacement);
             break;
         case Desktop::Lxqt:
             started = StartLxqt(session);

@@ -58,8 +58,11 @@ protected:
 
 // Starts the desktop's own components in `session` (display, session bus, the program that draws the
 // desktop), waits until they are ready for a wallpaper, and names the desktop in XDG_CURRENT_DESKTOP.
-// False with session.Failure() set.
-bool StartDesktop(Desktop desktop, HeadlessDesktop& session);
+// False with session.Failure() set. XFCE starts with a plain picture of its own in `firstPlacement`: a
+// test that changes the picture in the same placement changes one of xfdesktop's settings, as a user's
+// every later change does.
+bool StartDesktop(Desktop desktop, HeadlessDesktop& session,
+                  WallpaperPlacement firstPlacement = WallpaperPlacement::Stretch);
 
 // How the desktop lays a picture out in `placement`. Plasma tiles from one copy centred on the screen, the
 // others from the top-left corner.

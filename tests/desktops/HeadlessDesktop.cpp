@@ -1,5 +1,8 @@
 #include "HeadlessDesktop.h"
 
+// Before Xlib, whose None macro would break it.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -8,8 +11,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -41,6 +46,30 @@ std::vector<pid_t> TaggedProcesses(const std::string& tag) {
         }
     }
     return pids;
+}
+
+// The end of each program's output in `home`, for a failed test: a desktop component that quit or
+// complained says why there.
+void PrintProgramLogs(const std::string& home) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(home, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().extension() != ".log") {
+            continue;
+        }
+        std::ifstream file(entry->path());
+        std::deque<std::string> last;
+        for (std::string line; std::getline(file, line);) {
+            last.push_back(std::move(line));
+            if (last.size() > 30) {
+                last.pop_front();
+            }
+        }
+        std::cerr << "---- end of " << entry->path().filename().string() << " ----\n";
+        for (const std::string& line : last) {
+            std::cerr << line << '\n';
+        }
+    }
 }
 
 }  // namespace
@@ -83,6 +112,9 @@ HeadlessDesktop::HeadlessDesktop(std::optional<uid_t> runtimeOwner) {
 }
 
 HeadlessDesktop::~HeadlessDesktop() {
+    if (::testing::Test::HasFailure()) {
+        PrintProgramLogs(Home());
+    }
     // Twice: a service may be started while the first round runs. SIGKILL at once: pcmanfm ignores SIGTERM.
     for (int round = 0; round < 2; ++round) {
         for (const pid_t pid : TaggedProcesses(tag_)) {

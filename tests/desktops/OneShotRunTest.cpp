@@ -28,7 +28,7 @@ protected:
             GTEST_SKIP() << missing;
         }
         session_ = test::NewSession(desktop_);
-        ASSERT_TRUE(test::StartDesktop(desktop_, *session_)) << session_->Failure();
+        ASSERT_TRUE(test::StartDesktop(desktop_, *session_, placement_)) << session_->Failure();
     }
 
     // The settings of an unattended run: change at start, close two seconds later, one folder of pictures

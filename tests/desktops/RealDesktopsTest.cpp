@@ -76,7 +76,7 @@ protected:
         // Drivane's data folder, where the desktops are handed the picture, gets a name with a space, a "#"
         // and a non-ASCII letter: each must reach the desktop as part of the path.
         session_->SetVariable("XDG_DATA_HOME", session_->Home() + "/data #1 \xc3\xa9");
-        ASSERT_TRUE(test::StartDesktop(desktop_, *session_)) << session_->Failure();
+        ASSERT_TRUE(test::StartDesktop(desktop_, *session_, GetParam())) << session_->Failure();
         if (!named_) {
             session_->SetVariable("XDG_CURRENT_DESKTOP", "");
         }

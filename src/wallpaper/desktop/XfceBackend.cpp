@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <map>
 #include <string_view>
 
 #include "wallpaper/desktop/DesktopBackend.h"
@@ -64,6 +66,9 @@ std::string_view XfceFolderMonitor(std::string_view folder) {
 // monitor and workspace (xfdesktop's doc/README.xfconf). xfconfd stores what it is given and reports
 // errors; xfdesktop itself must be running for the screen to change.
 class XfceBackend final : public DesktopBackend {
+    // The channel's integer values by key, as xfconfd gave them before the change.
+    using Styles = std::map<std::string, std::int32_t>;
+
 public:
     std::string_view Name() const override { return "xfce"; }
 
@@ -89,6 +94,7 @@ public:
             bus->Call(kXfconf, kXfconfPath, kXfconf, "GetAllProperties",
                       g_variant_new("(ss)", kChannel, "/backdrop"), G_VARIANT_TYPE("(a{sv})"), kTimeoutMs);
         std::vector<std::string> properties;
+        Styles styles;
         if (all) {
             GVariantIter* iter = nullptr;
             g_variant_get(all.value.get(), "(a{sv})", &iter);
@@ -96,12 +102,15 @@ public:
             GVariant* value = nullptr;
             while (g_variant_iter_loop(iter, "{&sv}", &key, &value)) {
                 properties.emplace_back(key);
+                if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT32)) {
+                    styles.emplace(key, g_variant_get_int32(value));
+                }
             }
             g_variant_iter_free(iter);
         }
         // A channel with no property yet answers with an error; the monitors' keys are then made.
         if (!request.Monitors().empty()) {
-            return ApplyPerMonitor(*bus, request, properties);
+            return ApplyPerMonitor(*bus, request, properties, styles);
         }
         const std::vector<std::string> folders = XfceBackdropFolders(properties, MonitorNames());
         if (folders.empty()) {
@@ -114,7 +123,7 @@ public:
         }
         std::string error;
         for (const std::string& folder : folders) {
-            if (!SetBackdrop(*bus, folder, path, request.Placement(), error)) {
+            if (!SetBackdrop(*bus, folder, path, request.Placement(), styles, error)) {
                 request.Refuse("xfconf: " + error);
                 return false;
             }
@@ -126,7 +135,7 @@ private:
     // Each monitor's own picture into its own keys; xfdesktop names a monitor by its RandR output, as the
     // change does.
     static bool ApplyPerMonitor(const SessionBus& bus, WallpaperRequest& request,
-                                const std::vector<std::string>& properties) {
+                                const std::vector<std::string>& properties, const Styles& styles) {
         std::vector<std::string> names;
         for (const MonitorWallpaper& monitor : request.Monitors()) {
             names.push_back(monitor.name);
@@ -137,7 +146,7 @@ private:
             if (!PathIsUtf8For(request, path, "xfconf")) {
                 return false;
             }
-            if (!SetBackdrop(bus, target.folder, path, request.Placement(), error)) {
+            if (!SetBackdrop(bus, target.folder, path, request.Placement(), styles, error)) {
                 request.Refuse("xfconf: " + error);
                 return false;
             }
@@ -146,10 +155,16 @@ private:
     }
 
     static bool SetBackdrop(const SessionBus& bus, const std::string& folder, const std::string& path,
-                            WallpaperPlacement placement, std::string& error) {
-        // The style first: xfdesktop redraws on each change, and the new picture should come up in its own
-        // placement.
-        return Set(bus, folder + "image-style", g_variant_new_int32(XfceImageStyle(placement)), error) &&
+                            WallpaperPlacement placement, const Styles& styles, std::string& error) {
+        // xfdesktop loads the picture again on each change of either key, and xfdesktop 4.18 sometimes
+        // crashes when a load cancels the one before it (seen on a loaded machine): the style is set only
+        // when it differs, so that a change in the same placement is one load. When it differs it goes
+        // first, so that the new picture comes up in its own placement.
+        const std::string styleKey = folder + "image-style";
+        const int style = XfceImageStyle(placement);
+        const auto current = styles.find(styleKey);
+        const bool sameStyle = current != styles.end() && current->second == style;
+        return (sameStyle || Set(bus, styleKey, g_variant_new_int32(style), error)) &&
                Set(bus, folder + std::string(kLastImage), g_variant_new_string(path.c_str()), error);
     }
 
