@@ -30,16 +30,17 @@ struct DuringTheScan {
 };
 
 TEST_F(BusyChangeTest, TheWindowIgnoresTheUserAndShowsItIsBusyUntilTheChangeEnds) {
-    // 30,000 files: the scan breathes about 58 times, each held 30 ms, so it lasts well over the 0.8 s
-    // below however fast the machine reads folders.
-    const LargeFolderTree large(100, 300);
+    // 3,000 folders, 9,000 entries with each one's "." and "..": the scan breathes 17 times, each held
+    // 150 ms, so it lasts well over the 0.8 s below however fast the machine reads folders (a larger tree
+    // only costs time to make, most under Wine).
+    const LargeFolderTree large(12, 250);
     ASSERT_TRUE(large.Made());
     const std::string& tree = large.Root();
     WriteSettings("[DRIVANE]\nSTRETCH=1\nACTUALFILE=none\n[DIRECTORIES]\nDIR0=" + tree +
                   "\n[CHECKED]\nDIR0=1\n");
     TestForm& f = Start();
     f.realChange = true;
-    f.breathPause = std::chrono::milliseconds(30);
+    f.breathPause = std::chrono::milliseconds(150);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
 

@@ -18,10 +18,12 @@ std::string BmpFile::Row(int y) const {
 }
 
 Rgb BmpFile::Pixel(int x, int y) const {
-    const std::string row = Row(y);
-    const auto at = static_cast<std::size_t>(x) * 3;
-    return {static_cast<uint8_t>(row[at + 2]), static_cast<uint8_t>(row[at + 1]),
-            static_cast<uint8_t>(row[at])};
+    // Read in place: the tests ask every pixel of large pictures, and a copy of the row for each costs
+    // seconds in the sanitizer build.
+    const std::size_t at =
+        dataOffset + static_cast<std::size_t>(height - 1 - y) * stride() + static_cast<std::size_t>(x) * 3;
+    return {static_cast<uint8_t>(bytes.at(at + 2)), static_cast<uint8_t>(bytes.at(at + 1)),
+            static_cast<uint8_t>(bytes.at(at))};
 }
 
 ::testing::AssertionResult ReadBmp(const std::string& path, BmpFile& bmp) {
