@@ -49,10 +49,22 @@ void WriteBytes(const std::string& path, const std::string& contents) {
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         return "<missing>";
     }
+    // In one piece where the size is known: the converter's tests read bitmaps of hundreds of megabytes,
+    // which a growing stream copies over and over.
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in.seekg(0);
+        if (in.read(bytes.data(), size) && in.peek() == std::char_traits<char>::eof()) {
+            return bytes;
+        }
+        in.clear();
+    }
+    in.seekg(0);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+
+#include "support/TempHome.h"
 
 namespace drivane::test {
 
@@ -27,13 +30,10 @@ Rgb BmpFile::Pixel(int x, int y) const {
 }
 
 ::testing::AssertionResult ReadBmp(const std::string& path, BmpFile& bmp) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!std::ifstream(path, std::ios::binary)) {
         return ::testing::AssertionFailure() << "no file at " << path;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    bmp.bytes = content.str();
+    bmp.bytes = ReadBytes(path);
     const std::string& b = bmp.bytes;
     if (b.size() < 54 || b.compare(0, 2, "BM") != 0) {
         return ::testing::AssertionFailure() << "no BMP header (" << b.size() << " bytes)";
@@ -77,8 +77,9 @@ Rgb BmpFile::Pixel(int x, int y) const {
     }
     const std::size_t used = (static_cast<std::size_t>(bmp.width) * bmp.bitCount + 7) / 8;
     for (int y = 0; y < bmp.height; ++y) {
-        const std::string row = bmp.Row(y);
-        if (row.find_first_not_of('\0', used) != std::string::npos) {
+        const std::string_view row = std::string_view(b).substr(
+            at + static_cast<std::size_t>(bmp.height - 1 - y) * bmp.stride(), bmp.stride());
+        if (row.find_first_not_of('\0', used) != std::string_view::npos) {
             return ::testing::AssertionFailure() << "non-zero padding in row " << y;
         }
     }
