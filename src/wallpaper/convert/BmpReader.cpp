@@ -494,14 +494,15 @@ bool BmpRowDecoder::Decode(const uint8_t* row, uint32_t* pixels) const {
             }
             return true;
         case 16:
-        case 32:
+        case 32: {
+            const Masks& masks = *masks_;
             for (uint32_t x = 0; x < width; ++x) {
                 const uint32_t value = bitCount_ == 16 ? ReadLittle16(row + std::size_t{x} * 2)
                                                        : ReadLittle32(row + std::size_t{x} * 4);
-                pixels[x] =
-                    masks_->red.Of(value) << 16 | masks_->green.Of(value) << 8 | masks_->blue.Of(value);
+                pixels[x] = masks.red.Of(value) << 16 | masks.green.Of(value) << 8 | masks.blue.Of(value);
             }
             return true;
+        }
         default:
             return false;
     }
