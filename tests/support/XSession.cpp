@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+
 #include "support/XWindows.h"
 
 namespace drivane::test {
@@ -25,6 +28,11 @@ XSession::~XSession() {
     tray_.Stop();
     windowManager_.Stop();
     server_.Stop();
+}
+
+void XSession::KillServer() {
+    server_.Kill(SIGKILL);
+    server_.WaitFor(std::chrono::seconds(5));
 }
 
 std::map<std::string, std::string> XSession::Environment() const {

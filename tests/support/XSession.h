@@ -40,6 +40,9 @@ public:
     // The session's variables for a program started in it: DISPLAY and the options' environment, with the
     // outer session's Wayland display and desktop name removed.
     std::map<std::string, std::string> Environment() const;
+    // Ends the server at once, as a crash would (SIGKILL): its lock file stays as it is, and nothing listens
+    // on the display any more.
+    void KillServer();
 
 private:
     bool StartServer(const SessionOptions& options);

@@ -878,8 +878,9 @@ TEST_F(X11Root, SettersChangingAtOnceNeverCutEachOther) {
     EXPECT_LE(ClientCount(display_.get()), clientsBefore + 3);
 }
 
-// Keeps a stopped server's display number taken, as a running server does (its lock file, naming this live
-// process): an X server that another test starts meanwhile would otherwise take the number, and the change
+// Keeps a server's display number taken after the server is gone, as a running server does: its lock file
+// is replaced by one naming this live process (made before the server is killed, which then leaves it in
+// place). An X server that another test starts meanwhile would otherwise take the number, and the change
 // would reach that server instead of finding none.
 class DisplayNumberHeld {
 public:
@@ -887,6 +888,7 @@ public:
         const std::size_t colon = display.rfind(':');
         const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
         lock_ = "/tmp/.X" + number + "-lock";
+        socket_ = "/tmp/.X11-unix/X" + number;
         const std::string temporary = lock_ + ".held";
         char pid[16];
         std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
@@ -895,6 +897,8 @@ public:
     }
     ~DisplayNumberHeld() {
         if (held_) {
+            // The killed server's socket goes too, while the number is still this process's.
+            std::remove(socket_.c_str());
             std::remove(lock_.c_str());
         }
     }
@@ -903,6 +907,7 @@ public:
 
 private:
     std::string lock_;
+    std::string socket_;
     bool held_ = false;
 };
 
@@ -920,9 +925,8 @@ TEST_F(X11RootChange, AServerThatGoesAwayDuringAChangeIsReportedAndTheProgramGoe
         BitmapGoneAtRefresh desktop("");
         std::optional<DisplayNumberHeld> held;
         desktop.atRefresh = [&] {
-            const std::string display = server->Display();
-            server.reset();
-            held.emplace(display);
+            held.emplace(server->Display());
+            server->KillServer();
         };
         try {
             Change(picture, tile, stretch, desktop);
