@@ -50,13 +50,6 @@ bool SetOneWorkspace(const std::string& display) {
     return true;
 }
 
-// Sets one property of xfdesktop's channel.
-bool SetXfconf(const SessionBus& bus, const std::string& property, GVariant* value) {
-    return static_cast<bool>(bus.Call("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
-                                      g_variant_new("(ssv)", "xfce4-desktop", property.c_str(), value),
-                                      nullptr, 5000));
-}
-
 bool StartXfce(HeadlessDesktop& session, WallpaperPlacement placement) {
     if (!session.StartX(kScreen.width(), kScreen.height()) || !session.StartBus()) {
         return false;
@@ -349,6 +342,12 @@ std::string PlacementName(WallpaperPlacement placement) {
             break;
     }
     return "Centre";
+}
+
+bool SetXfconf(const SessionBus& bus, const std::string& property, GVariant* value) {
+    return static_cast<bool>(bus.Call("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", "SetProperty",
+                                      g_variant_new("(ssv)", "xfce4-desktop", property.c_str(), value),
+                                      nullptr, 5000));
 }
 
 VariantPtr XfconfValue(const SessionBus& bus, const std::string& property) {

@@ -71,6 +71,8 @@ Layout ExpectedLayout(Desktop desktop, WallpaperPlacement placement);
 // "Tile", "Stretch", "Centre": for test names.
 std::string PlacementName(WallpaperPlacement placement);
 
+// Sets an xfconf property of the xfce4-desktop channel; whether xfconfd took it.
+bool SetXfconf(const SessionBus& bus, const std::string& property, GVariant* value);
 // The value of an xfconf property of the xfce4-desktop channel, null when it has none.
 VariantPtr XfconfValue(const SessionBus& bus, const std::string& property);
 

@@ -221,6 +221,48 @@ TEST_P(XfceDown, KeepsThePictureXfdesktopShowsForItsReturn) {
 
 INSTANTIATE_TEST_SUITE_P(Stretch, XfceDown, ::testing::Values(WallpaperPlacement::Stretch), PlacementName);
 
+// The settings a change leaves to xfdesktop, with xfconfd alone: the test owns xfdesktop's bus name, so no
+// xfdesktop loads pictures while the keys change (the real one shows the change in the cases above, always in
+// the placement it already had). A change in another placement writes that placement's style with the
+// picture.
+TEST(XfceKeys, AChangeInAnotherPlacementWritesItsStyleWithThePicture) {
+    if (const std::string missing = test::MissingComponents(Desktop::Xfce); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    const std::unique_ptr<HeadlessDesktop> session = test::NewSession(Desktop::Xfce);
+    ASSERT_TRUE(session->StartBus()) << session->Failure();
+    session->SetVariable("XDG_CURRENT_DESKTOP", "XFCE");
+    std::string error;
+    const std::optional<SessionBus> bus = SessionBus::Connect(error);
+    ASSERT_TRUE(bus) << error;
+    ASSERT_TRUE(bus->Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "RequestName", g_variant_new("(su)", "org.xfce.xfdesktop", 0u), nullptr, 5000));
+    const std::string folder = "/backdrop/screen0/monitorscreen/workspace0/";
+    ASSERT_TRUE(test::SetXfconf(*bus, folder + "last-image", g_variant_new_string("/nowhere.png")));
+    ASSERT_TRUE(test::SetXfconf(*bus, folder + "image-style",
+                                g_variant_new_int32(XfceImageStyle(WallpaperPlacement::Tile))));
+
+    const std::unique_ptr<DesktopWallpaper> wallpaper = MakeLinuxDesktopWallpaper();
+    for (const WallpaperPlacement placement : {WallpaperPlacement::Centre, WallpaperPlacement::Centre,
+                                               WallpaperPlacement::Fit, WallpaperPlacement::Tile}) {
+        SCOPED_TRACE(test::PlacementName(placement));
+        const std::string path = session->Home() + "/my wall.bmp";
+        ASSERT_TRUE(test::Quadrants(0xff0000, 0x00c000, 0x0000ff, 0xffff00)
+                        .save(QString::fromStdString(path), "BMP"));
+        ASSERT_TRUE(wallpaper->SetWallpaperFile(path));
+        wallpaper->SetWallpaperTile(placement == WallpaperPlacement::Tile);
+        wallpaper->SetWallpaperStretch(placement == WallpaperPlacement::Fit, StretchMode::Fit);
+        EXPECT_TRUE(wallpaper->RefreshDesktopWallpaper());
+        EXPECT_EQ(wallpaper->TakeFailureReport(), "");
+        const VariantPtr style = test::XfconfValue(*bus, folder + "image-style");
+        ASSERT_TRUE(style);
+        EXPECT_EQ(g_variant_get_int32(style.get()), XfceImageStyle(placement));
+        const VariantPtr image = test::XfconfValue(*bus, folder + "last-image");
+        ASSERT_TRUE(image);
+        EXPECT_THAT(g_variant_get_string(image.get(), nullptr), HasSubstr("/drivane-"));
+    }
+}
+
 // --- LXQt: pcmanfm-qt --desktop ---------------------------------------------------------------------------
 
 class Lxqt : public RealDesktop {
