@@ -22,6 +22,7 @@ constexpr const char* kChannel = "xfce4-desktop";
 constexpr const char* kXfdesktop = "org.xfce.xfdesktop";
 constexpr std::string_view kScreenFolder = "/backdrop/screen0/monitor";
 constexpr std::string_view kLastImage = "last-image";
+constexpr std::string_view kImageStyle = "image-style";
 constexpr int kTimeoutMs = 5000;
 
 // A monitor's name as xfdesktop puts it into its keys: white space removed.
@@ -66,7 +67,7 @@ std::string_view XfceFolderMonitor(std::string_view folder) {
 // monitor and workspace (xfdesktop's doc/README.xfconf). xfconfd stores what it is given and reports
 // errors; xfdesktop itself must be running for the screen to change.
 class XfceBackend final : public DesktopBackend {
-    // The channel's integer values by key, as xfconfd gave them before the change.
+    // Each folder's image-style key with its value, as xfconfd gave them before the change.
     using Styles = std::map<std::string, std::int32_t>;
 
 public:
@@ -102,7 +103,8 @@ public:
             GVariant* value = nullptr;
             while (g_variant_iter_loop(iter, "{&sv}", &key, &value)) {
                 properties.emplace_back(key);
-                if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT32)) {
+                if (std::string_view(key).ends_with(kImageStyle) &&
+                    g_variant_is_of_type(value, G_VARIANT_TYPE_INT32)) {
                     styles.emplace(key, g_variant_get_int32(value));
                 }
             }
@@ -160,7 +162,7 @@ private:
         // crashes when a load cancels the one before it (seen on a loaded machine): the style is set only
         // when it differs, so that a change in the same placement is one load. When it differs it goes
         // first, so that the new picture comes up in its own placement.
-        const std::string styleKey = folder + "image-style";
+        const std::string styleKey = folder + std::string(kImageStyle);
         const int style = XfceImageStyle(placement);
         const auto current = styles.find(styleKey);
         const bool sameStyle = current != styles.end() && current->second == style;
